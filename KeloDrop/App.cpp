@@ -1,0 +1,107 @@
+#include "KeloDrop/App.h"
+
+#include "KeloDrop/DropView.h"
+#include "KeloDrop/Finish.h"
+#include "KeloDrop/Globals.h"
+#include "platform/Application.h"
+#include "platform/Colors.h"
+#include "platform/FolderChooser.h"
+#include "platform/Windows.h"
+
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QWidget>
+
+using platform::FontWeight;
+using platform::SystemColor;
+
+App::App()
+    : handOff(finish)
+    , cancel(platform::terminate)
+{
+}
+
+App::~App() = default;
+
+QLabel *App::label(const QString &text, qreal size, FontWeight weight, bool gray)
+{
+    auto *label = new QLabel(text);
+    label->setFont(platform::systemFont(size, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText,
+                     platform::systemColor(gray ? SystemColor::SecondaryLabel : SystemColor::Label));
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    // The window takes the size of its texts, so a label never needs to wrap;
+    // line breaks in the text still start new lines.
+    label->setWordWrap(false);
+    return label;
+}
+
+void App::applicationDidFinishLaunching()
+{
+    m_window = std::make_unique<QWidget>();
+    QWidget &window = *m_window;
+    platform::makeTitledClosableWindow(window, APP_NAME);
+    platform::onWindowWillClose(window, [this] { windowWillClose(); });
+
+    QLabel *heading = label(QStringLiteral("画像の見えない記録（メタデータ）を消します"), 16, FontWeight::Bold);
+    heading->setObjectName(QStringLiteral("heading"));
+    m_dropView = new DropView;
+    m_dropView->setFixedHeight(150);
+    m_dropView->setHandOff([this](const QList<QUrl> &urls) { handOff(urls); });
+    QLabel *orLabel = label(QStringLiteral("または"), 12, FontWeight::Regular, true);
+    orLabel->setObjectName(QStringLiteral("or"));
+    m_folderButton = new QPushButton(QStringLiteral("フォルダを選ぶ…"));
+    m_folderButton->setFont(platform::systemFont(13));
+    m_folderButton->setMinimumHeight(30);
+    connect(m_folderButton, &QPushButton::clicked, this, &App::chooseFolder);
+    QLabel *note = label(QStringLiteral("選んだ画像は、その場で上書きします（絵はそのまま・元には戻せません）。\n"
+                                        "フォルダを選ぶと、すぐ下の画像をまとめて消します。"),
+                         11, FontWeight::Regular, true);
+    note->setObjectName(QStringLiteral("note"));
+
+    // Rows without an alignment span the inner width (the window's width
+    // less the side margins); the others keep their natural width, centred.
+    auto *stack = new QVBoxLayout(&window);
+    stack->setSizeConstraint(QLayout::SetFixedSize);
+    stack->setContentsMargins(24, 20, 24, 20);
+    stack->setSpacing(0);
+    stack->addWidget(heading, 0, Qt::AlignHCenter);
+    stack->addSpacing(16);
+    stack->addWidget(m_dropView);
+    stack->addSpacing(12);
+    stack->addWidget(orLabel, 0, Qt::AlignHCenter);
+    stack->addSpacing(12);
+    stack->addWidget(m_folderButton, 0, Qt::AlignHCenter);
+    stack->addSpacing(16);
+    stack->addWidget(note);
+    stack->activate();
+
+    // Return presses the folder button.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), &window);
+        connect(shortcut, &QShortcut::activated, m_folderButton, &QPushButton::animateClick);
+    }
+
+    platform::centerOnScreen(window);
+    platform::activateAndFront(window);
+}
+
+void App::chooseFolder()
+{
+    platform::chooseFolder(
+        *m_window, QStringLiteral("記録を消したい画像が入ったフォルダを選んでください（すぐ下の PNG・JPG・WebP を上書きします）"),
+        QStringLiteral("このフォルダの画像を消す"), [this](std::optional<QUrl> folder) {
+            if (folder)
+                handOff({*folder});
+        });
+}
+
+void App::windowWillClose()
+{
+    cancel();
+}

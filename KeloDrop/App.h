@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Fonts.h"
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class DropView;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The picker controller: builds the one window when launching has finished
+// and owns the ways a choice leaves the program.
+class App : public QObject {
+    Q_OBJECT
+
+public:
+    App();
+    ~App() override;
+
+    // Builds the picker window and shows it in front of other applications.
+    void applicationDidFinishLaunching();
+
+    // A centred label in the system font; `gray` gives it the secondary
+    // label colour.
+    static QLabel *label(const QString &text, qreal size, platform::FontWeight weight = platform::FontWeight::Regular,
+                         bool gray = false);
+
+    // Puts up the folder chooser attached to the window.
+    void chooseFolder();
+
+    // The user closed the window: nothing was chosen.
+    void windowWillClose();
+
+    QWidget *window() const { return m_window.get(); }
+    DropView *dropView() const { return m_dropView; }
+    QPushButton *folderButton() const { return m_folderButton; }
+
+    // How the program ends; tests replace these to watch them.
+    std::function<void(const QList<QUrl> &)> handOff;
+    std::function<void()> cancel;
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    DropView *m_dropView = nullptr;
+    QPushButton *m_folderButton = nullptr;
+};

@@ -1,0 +1,128 @@
+#include "KeloDrop/DropView.h"
+
+#include "KeloDrop/Filter.h"
+#include "KeloDrop/Finish.h"
+#include "platform/Colors.h"
+#include "platform/Fonts.h"
+#include "platform/MainLoop.h"
+#include "platform/Symbols.h"
+
+#include <QDragEnterEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+using platform::SystemColor;
+using platform::systemColor;
+
+namespace {
+
+QLabel *textLabel(const QString &text, const QFont &font, SystemColor color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, systemColor(color));
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+} // namespace
+
+DropView::DropView(QWidget *parent)
+    : QWidget(parent)
+    , m_icon(new QLabel(this))
+    , m_main(textLabel(QStringLiteral("ここに画像かフォルダをドラッグしてください"),
+                       platform::systemFont(15, platform::FontWeight::Semibold), SystemColor::Label, this))
+    , m_sub(textLabel(QStringLiteral("PNG・JPG・WebP（いくつでもまとめてドラッグできます）"), platform::systemFont(12),
+                      SystemColor::SecondaryLabel, this))
+    , m_handOff(finish)
+{
+    setAcceptDrops(true);
+    m_icon->setPixmap(platform::arrowDownDocSymbol(40, platform::FontWeight::Light,
+                                                   systemColor(SystemColor::SecondaryLabel),
+                                                   qGuiApp->devicePixelRatio()));
+    m_icon->setAlignment(Qt::AlignCenter);
+
+    // The three sit centred as one block and keep their natural sizes.
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->addStretch(1);
+    stack->addWidget(m_icon, 0, Qt::AlignHCenter);
+    stack->addWidget(m_main, 0, Qt::AlignHCenter);
+    stack->addWidget(m_sub, 0, Qt::AlignHCenter);
+    stack->addStretch(1);
+}
+
+void DropView::setHot(bool hot)
+{
+    m_hot = hot;
+    update();
+}
+
+QList<QUrl> DropView::urls(const QMimeData *data) const
+{
+    QList<QUrl> accepted;
+    if (!data || !data->hasUrls())
+        return accepted;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile() && acceptable(url))
+            accepted.append(url);
+    }
+    return accepted;
+}
+
+void DropView::paintEvent(QPaintEvent *)
+{
+    const QRectF frame = QRectF(rect()).adjusted(FrameInset, FrameInset, -FrameInset, -FrameInset);
+    QPainterPath path;
+    path.addRoundedRect(frame, CornerRadius, CornerRadius);
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = systemColor(SystemColor::Accent);
+    QColor fill = m_hot ? accent : systemColor(SystemColor::ControlBackground);
+    if (m_hot)
+        fill.setAlphaF(0.1);
+    painter.fillPath(path, fill);
+
+    // Dash lengths count in line widths; flat caps keep them exact.
+    QPen pen(m_hot ? accent : systemColor(SystemColor::TertiaryLabel), LineWidth, Qt::CustomDashLine, Qt::FlatCap);
+    pen.setDashPattern({DashOn / LineWidth, DashOff / LineWidth});
+    painter.strokePath(path, pen);
+}
+
+void DropView::dragEnterEvent(QDragEnterEvent *event)
+{
+    const bool any = !urls(event->mimeData()).isEmpty();
+    setHot(any);
+    if (any) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void DropView::dragLeaveEvent(QDragLeaveEvent *)
+{
+    setHot(false);
+}
+
+void DropView::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> chosen = urls(event->mimeData());
+    if (chosen.isEmpty()) {
+        setHot(false);
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    platform::postToMainLoop([handOff = m_handOff, chosen] { handOff(chosen); });
+}

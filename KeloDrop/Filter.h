@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QUrl>
+
+// The file-system path of a file URL as bytes: the percent-decoded bytes of
+// its path, without a trailing slash. Names that are not valid UTF-8 keep
+// their exact bytes.
+QByteArray pathBytes(const QUrl &url);
+
+// Whether a dragged item is taken: an existing folder of any name, or an
+// existing other item whose name's extension, lower-cased, is in EXTS.
+// A symbolic link counts by its own name and is followed for the test.
+bool acceptable(const QUrl &url);

@@ -1,0 +1,25 @@
+platform/platform_autogen/timestamp: \
+  /work/main/platform/Application.cpp \
+  /work/main/platform/Application.h \
+  /work/main/platform/CMakeLists.txt \
+  /work/main/platform/Colors.cpp \
+  /work/main/platform/Colors.h \
+  /work/main/platform/Display.cpp \
+  /work/main/platform/Display.h \
+  /work/main/platform/FileTest.cpp \
+  /work/main/platform/FileTest.h \
+  /work/main/platform/FolderChooser.cpp \
+  /work/main/platform/FolderChooser.h \
+  /work/main/platform/Fonts.cpp \
+  /work/main/platform/Fonts.h \
+  /work/main/platform/HandOff.cpp \
+  /work/main/platform/HandOff.h \
+  /work/main/platform/MainLoop.cpp \
+  /work/main/platform/MainLoop.h \
+  /work/main/platform/Silence.cpp \
+  /work/main/platform/Silence.h \
+  /work/main/platform/Symbols.cpp \
+  /work/main/platform/Symbols.h \
+  /work/main/platform/Windows.cpp \
+  /work/main/platform/Windows.h \
+  /usr/bin/cmake

@@ -1,0 +1,57 @@
+#include "platform/Application.h"
+
+#include "platform/Fonts.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+void loadJapaneseTranslations(QApplication &app)
+{
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_ja"), dir))
+        QApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace
+
+QApplication &createApplication(int &argc, char **argv, Screen screen)
+{
+    if (screen == Screen::Offscreen)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    auto *app = new QApplication(argc, argv);
+    // Accessory policy: Linux desktops show no dock icon or menu bar for a
+    // window-less process, so there is nothing to switch off here.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    loadJapaneseTranslations(*app);
+    QApplication::setFont(systemFont(13));
+    return *app;
+}
+
+int run(std::function<void()> didFinishLaunching)
+{
+    QTimer::singleShot(0, qApp, std::move(didFinishLaunching));
+    return QApplication::exec();
+}
+
+void terminate()
+{
+    std::fflush(stdout);
+    _exit(0);
+}
+
+} // namespace platform

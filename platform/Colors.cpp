@@ -1,0 +1,50 @@
+#include "platform/Colors.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace platform {
+
+namespace {
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+QColor vivid(bool dark, QRgb light, QRgb darkTint)
+{
+    return QColor::fromRgb(dark ? darkTint : light);
+}
+
+} // namespace
+
+bool darkAppearance()
+{
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+QColor systemColor(SystemColor which)
+{
+    const QPalette palette = QGuiApplication::palette();
+    const bool dark = darkAppearance();
+    const QColor text = palette.color(QPalette::WindowText);
+    switch (which) {
+    case SystemColor::Label: return withAlpha(text, 0.85);
+    case SystemColor::SecondaryLabel: return withAlpha(text, dark ? 0.55 : 0.5);
+    case SystemColor::TertiaryLabel: return withAlpha(text, 0.26);
+    case SystemColor::Separator: return withAlpha(text, dark ? 0.15 : 0.1);
+    case SystemColor::ControlBackground: return palette.color(QPalette::Base);
+    case SystemColor::Accent: return palette.color(QPalette::Highlight);
+    case SystemColor::Green: return vivid(dark, qRgb(52, 199, 89), qRgb(48, 209, 88));
+    case SystemColor::Teal: return vivid(dark, qRgb(48, 176, 199), qRgb(64, 200, 224));
+    case SystemColor::Pink: return vivid(dark, qRgb(255, 45, 85), qRgb(255, 55, 95));
+    case SystemColor::Orange: return vivid(dark, qRgb(255, 149, 0), qRgb(255, 159, 10));
+    case SystemColor::Red: return vivid(dark, qRgb(255, 59, 48), qRgb(255, 69, 58));
+    case SystemColor::White: return Qt::white;
+    }
+    return text;
+}
+
+} // namespace platform

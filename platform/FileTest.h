@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace platform {
+
+enum class ItemKind { Missing, Directory, Other };
+
+// What is at `path`, asked of the file system on the path's own bytes.
+// A symbolic link in the last component is followed; a dangling link, or a
+// path behind a folder without search permission, is Missing.
+ItemKind itemKind(const QByteArray &path);
+
+} // namespace platform

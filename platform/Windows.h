@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+class QString;
+class QWidget;
+
+namespace platform {
+
+// A top-level window with a title bar and a close button only: it cannot be
+// minimised, maximised or resized (its size follows its fixed-size layout).
+void makeTitledClosableWindow(QWidget &window, const QString &title);
+
+// Centres the window on the screen it is on (the primary one at first).
+void centerOnScreen(QWidget &window);
+
+// Shows the window, brings it to the front and makes it the key window,
+// even when another application is active.
+void activateAndFront(QWidget &window);
+
+// Calls `willClose` when the window is about to close through its close
+// button (a close event). Hiding the window never calls it.
+void onWindowWillClose(QWidget &window, std::function<void()> willClose);
+
+} // namespace platform
