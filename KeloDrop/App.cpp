@@ -3,6 +3,7 @@
 #include "KeloDrop/DropView.h"
 #include "KeloDrop/Finish.h"
 #include "KeloDrop/Globals.h"
+#include "KeloDrop/Snapshot.h"
 #include "platform/Application.h"
 #include "platform/Colors.h"
 #include "platform/FolderChooser.h"
@@ -88,6 +89,8 @@ void App::applicationDidFinishLaunching()
     }
 
     platform::centerOnScreen(window);
+    if (const std::optional<QString> path = snapshotPath())
+        runSnapshotMode(window, *m_dropView, *path);
     platform::activateAndFront(window);
 }
 
