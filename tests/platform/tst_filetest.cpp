@@ -1,0 +1,73 @@
+// itemKind: what is at a path, asked on the path's own bytes.
+#include "platform/FileTest.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::ItemKind;
+
+Q_DECLARE_METATYPE(platform::ItemKind)
+
+class TestFileTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QByteArray m_root;
+
+    QByteArray at(const QByteArray &name) const { return m_root + '/' + name; }
+
+    static bool makeFile(const QByteArray &path)
+    {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        return fd >= 0 && ::close(fd) == 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_root = QFile::encodeName(m_dir.path());
+        QVERIFY(::mkdir(at("folder").constData(), 0755) == 0);
+        QVERIFY(makeFile(at("file.txt")));
+        QVERIFY(::symlink("file.txt", at("link-to-file").constData()) == 0);
+        QVERIFY(::symlink("folder", at("link-to-folder").constData()) == 0);
+        QVERIFY(::symlink("gone", at("dangling").constData()) == 0);
+        // A name that is not valid UTF-8: only its bytes can reach it.
+        QVERIFY(makeFile(at("\xff.png")));
+        QVERIFY(::mkdir(at("\xfe\xfd").constData(), 0755) == 0);
+    }
+
+    void kinds_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<ItemKind>("kind");
+        QTest::newRow("folder") << QByteArray("folder") << ItemKind::Directory;
+        QTest::newRow("folder with trailing slash") << QByteArray("folder/") << ItemKind::Directory;
+        QTest::newRow("file") << QByteArray("file.txt") << ItemKind::Other;
+        QTest::newRow("missing") << QByteArray("nothing.png") << ItemKind::Missing;
+        QTest::newRow("inside a file") << QByteArray("file.txt/x") << ItemKind::Missing;
+        QTest::newRow("dangling link") << QByteArray("dangling") << ItemKind::Missing;
+        QTest::newRow("link to file") << QByteArray("link-to-file") << ItemKind::Other;
+        QTest::newRow("link to folder") << QByteArray("link-to-folder") << ItemKind::Directory;
+        QTest::newRow("non-UTF-8 file name") << QByteArray("\xff.png") << ItemKind::Other;
+        QTest::newRow("non-UTF-8 folder name") << QByteArray("\xfe\xfd") << ItemKind::Directory;
+        // The same name read as Latin-1 and re-encoded as UTF-8 must miss.
+        QTest::newRow("non-UTF-8 name mangled") << QString::fromLatin1("\xff.png").toUtf8() << ItemKind::Missing;
+    }
+
+    void kinds()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(ItemKind, kind);
+        QCOMPARE(platform::itemKind(at(name)), kind);
+    }
+
+    void emptyPathIsMissing() { QCOMPARE(platform::itemKind(QByteArray()), ItemKind::Missing); }
+};
+
+QTEST_GUILESS_MAIN(TestFileTest)
+#include "tst_filetest.moc"

@@ -1,0 +1,152 @@
+// writeAll: every byte reaches the reader, however the pipe behaves.
+#include "platform/HandOff.h"
+
+#include <QTest>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe()
+    {
+        int fds[2];
+        if (::pipe(fds) == 0) {
+            read = fds[0];
+            write = fds[1];
+        }
+    }
+    ~Pipe()
+    {
+        closeRead();
+        closeWrite();
+    }
+    void closeRead()
+    {
+        if (read >= 0)
+            ::close(read);
+        read = -1;
+    }
+    void closeWrite()
+    {
+        if (write >= 0)
+            ::close(write);
+        write = -1;
+    }
+};
+
+QByteArray patterned(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 4099) & 0xff);
+    return bytes;
+}
+
+// Reads until end of file, `chunk` bytes at a time, optionally pausing
+// between reads so that the writer keeps finding the pipe full.
+QByteArray readToEnd(int fd, size_t chunk, std::chrono::microseconds pause)
+{
+    QByteArray all;
+    std::vector<char> buffer(chunk);
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        all.append(buffer.data(), got);
+        if (pause.count() > 0)
+            std::this_thread::sleep_for(pause);
+    }
+    return all;
+}
+
+} // namespace
+
+class TestHandOff : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // As platform::prepareProcess does: a closed pipe gives EPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+
+    void largePayloadReachesSlowReader()
+    {
+        Pipe pipe;
+        QVERIFY(pipe.write >= 0);
+        const QByteArray payload = patterned(6 * 1024 * 1024 + 7);
+        QByteArray received;
+        std::thread reader([&] { received = readToEnd(pipe.read, 4093, std::chrono::microseconds(20)); });
+        const bool ok = platform::writeAll(pipe.write, payload);
+        pipe.closeWrite();
+        reader.join();
+        QVERIFY(ok);
+        QCOMPARE(received.size(), payload.size());
+        QVERIFY(received == payload);
+    }
+
+    void closedPipeFails()
+    {
+        Pipe pipe;
+        QVERIFY(pipe.write >= 0);
+        pipe.closeRead();
+        QVERIFY(!platform::writeAll(pipe.write, QByteArrayLiteral("/tmp/a.png")));
+    }
+
+    void fullNonBlockingPipeIsWaitedOn()
+    {
+        Pipe pipe;
+        QVERIFY(pipe.write >= 0);
+        QVERIFY(::fcntl(pipe.write, F_SETFL, ::fcntl(pipe.write, F_GETFL) | O_NONBLOCK) == 0);
+        const int capacity = ::fcntl(pipe.write, F_GETPIPE_SZ);
+        QVERIFY(capacity > 0);
+        const QByteArray payload = patterned(qsizetype(capacity) * 4 + 3);
+
+        // The reader takes nothing until the pipe is full, so the writer is
+        // certain to meet EAGAIN before it is done.
+        QByteArray received;
+        bool sawFull = false;
+        std::thread reader([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            int queued = 0;
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (::ioctl(pipe.read, FIONREAD, &queued) == 0 && queued >= capacity) {
+                    sawFull = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            received = readToEnd(pipe.read, 65536, std::chrono::microseconds(0));
+        });
+        const bool ok = platform::writeAll(pipe.write, payload);
+        pipe.closeWrite();
+        reader.join();
+        QVERIFY(sawFull);
+        QVERIFY(ok);
+        QCOMPARE(received.size(), payload.size());
+        QVERIFY(received == payload);
+    }
+
+    void emptyPayloadWritesNothing()
+    {
+        Pipe pipe;
+        QVERIFY(pipe.write >= 0);
+        QVERIFY(platform::writeAll(pipe.write, QByteArray()));
+        pipe.closeWrite();
+        QCOMPARE(readToEnd(pipe.read, 16, std::chrono::microseconds(0)), QByteArray());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHandOff)
+#include "tst_handoff.moc"
