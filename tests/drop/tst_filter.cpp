@@ -1,0 +1,95 @@
+// acceptable: which dragged items are taken.
+#include "KeloDrop/Filter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TestFilter : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QByteArray m_root;
+
+    QByteArray at(const QByteArray &name) const { return m_root + '/' + name; }
+
+    bool makeFile(const QByteArray &name) const
+    {
+        const int fd = ::open(at(name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        return fd >= 0 && ::write(fd, "x", 1) == 1 && ::close(fd) == 0;
+    }
+
+    // A file URL for a name inside the fixture, its bytes percent-encoded.
+    QUrl urlOf(const QByteArray &name) const { return QUrl(QString::fromLatin1("file://" + at(name).toPercentEncoding("/"))); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_root = QFile::encodeName(m_dir.path());
+        for (const char *name : {"a.png", "b.JPG", "c.Png", "d.jpeg", "e.webp", "f.jpg", "g.gif", "h.heic", "i.tiff",
+                                 "j.jpe", "noext", "k.png.zip", "notes.txt", "png", "写真 1.WEBP", "\xff.png"})
+            QVERIFY2(makeFile(name), name);
+        QVERIFY(::mkdir(at("x.gif").constData(), 0755) == 0);
+        QVERIFY(::mkdir(at("empty").constData(), 0755) == 0);
+        QVERIFY(::mkdir(at("Some.app").constData(), 0755) == 0);
+        QVERIFY(::symlink("notes.txt", at("text-link.png").constData()) == 0);
+        QVERIFY(::symlink("a.png", at("image-link.txt").constData()) == 0);
+        QVERIFY(::symlink("gone.png", at("dangling.png").constData()) == 0);
+        QVERIFY(::symlink("x.gif", at("folder-link").constData()) == 0);
+    }
+
+    void acceptable_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("taken");
+
+        const auto row = [this](const char *name, bool taken) { QTest::newRow(name) << urlOf(name) << taken; };
+        row("a.png", true);
+        row("b.JPG", true);
+        row("c.Png", true);
+        row("d.jpeg", true);
+        row("e.webp", true);
+        row("f.jpg", true);
+        row("写真 1.WEBP", true);
+        QTest::newRow("name not valid UTF-8 (.png)") << urlOf("\xff.png") << true;
+        row("g.gif", false);
+        row("h.heic", false);
+        row("i.tiff", false);
+        row("j.jpe", false);
+        row("noext", false);
+        row("png", false);
+        row("k.png.zip", false);
+        row("notes.txt", false);
+        row("x.gif", true);
+        row("empty", true);
+        row("Some.app", true);
+        row("text-link.png", true);
+        row("image-link.txt", false);
+        row("dangling.png", false);
+        row("folder-link", true);
+        row("missing.png", false);
+        row("missing-folder", false);
+        QTest::newRow("folder URL with trailing slash") << urlOf("empty/") << true;
+        QTest::newRow("file URL from a local path") << QUrl::fromLocalFile(QFile::decodeName(at("b.JPG"))) << true;
+        QTest::newRow("http URL") << QUrl("http://example.com/a.png") << false;
+        QTest::newRow("https URL of a local file's path") << QUrl("https://localhost" + QFile::decodeName(at("a.png")))
+                                                           << false;
+        QTest::newRow("empty URL") << QUrl() << false;
+        QTest::newRow("file URL without path") << QUrl("file://") << false;
+    }
+
+    void acceptable()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, taken);
+        QCOMPARE(::acceptable(url), taken);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFilter)
+#include "tst_filter.moc"
