@@ -1,0 +1,239 @@
+// The drop picker on a real X server, driven as a user drives it: real
+// drags from another X client, the window manager's close button, keys.
+#include "XSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace e2e;
+
+namespace {
+
+const QString PickerClass = QStringLiteral("KeloDrop");
+
+QString arg(int value)
+{
+    return QString::number(value);
+}
+
+// Presses the mouse on the drag source and moves, with pauses like a hand
+// makes, onto `target`; the button stays down.
+bool pressAndHover(quint64 source, QPoint target)
+{
+    const QPoint start = clientGeometry(source).center();
+    return xdotool({"mousemove", arg(start.x()), arg(start.y()), "sleep", "0.2", "mousedown", "1", "sleep", "0.2",
+                    "mousemove", arg(start.x() + 20), arg(start.y() + 20), "sleep", "0.2", "mousemove",
+                    arg(target.x() - 10), arg(target.y()), "sleep", "0.2", "mousemove", arg(target.x()),
+                    arg(target.y()), "sleep", "0.3"});
+}
+
+bool release()
+{
+    return xdotool({"mouseup", "1"});
+}
+
+// A point inside the drop zone's frame, clear of its icon and texts: on the
+// left edge of the zone, halfway down, found as the middle of the white
+// (resting fill) run in the column 12 px inside the zone's left side.
+QPoint restingFillPoint(const QImage &screen, const QRect &picker)
+{
+    const int x = picker.left() + 24 + 12;
+    int first = -1;
+    int last = -1;
+    for (int y = picker.top(); y <= picker.bottom(); ++y) {
+        if (screen.pixelColor(x, y) == QColor(Qt::white)) {
+            if (first < 0)
+                first = y;
+            last = y;
+        } else if (first >= 0 && y - last > 4) {
+            break;
+        }
+    }
+    return first < 0 ? QPoint() : QPoint(x, (first + last) / 2);
+}
+
+bool looksLit(const QColor &color)
+{
+    // The accent at 10 % over the window: off-white with blue ahead of red.
+    return color != QColor(Qt::white) && color.blue() > color.red() + 4;
+}
+
+QByteArray fileUri(const QByteArray &path)
+{
+    return QUrl::fromLocalFile(QString::fromUtf8(path)).toEncoded();
+}
+
+} // namespace
+
+class DropEndToEnd : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QByteArray make(const QByteArray &name)
+    {
+        const QByteArray path = QFile::encodeName(m_dir.path()) + '/' + name;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0)
+            ::close(fd);
+        return path;
+    }
+
+    QByteArray makeFolder(const QByteArray &name)
+    {
+        const QByteArray path = QFile::encodeName(m_dir.path()) + '/' + name;
+        QDir().mkpath(QFile::decodeName(path));
+        return path;
+    }
+
+    // Starts the picker and waits for its window.
+    quint64 startPicker(Program &picker)
+    {
+        const quint64 window = waitForWindow(PickerClass);
+        if (!window)
+            qWarning() << "no picker window" << picker.stderrBytes();
+        return window;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (display().isEmpty())
+            QFAIL("the X session fixture is not running");
+        QVERIFY(m_dir.isValid());
+    }
+
+    void dragLightsZoneAndDropPrintsAcceptedPaths()
+    {
+        const QByteArray png = make("写真 one.png");
+        const QByteArray text = make("notes.txt");
+        const QByteArray webp = make("two\nlines.WEBP");
+        const QByteArray folder = makeFolder("album.gif");
+        const QByteArray raw = make("raw\xff\xfe.jpg");
+        const QByteArray rawUri = "file://" + raw.toPercentEncoding("/");
+
+        Program picker(QStringLiteral(KELO_DROP));
+        const quint64 window = startPicker(picker);
+        QVERIFY(window);
+        Program source(QStringLiteral(KELO_DRAG_SOURCE),
+                       {QString::fromLatin1(fileUri(png)), QString::fromLatin1(fileUri(text)),
+                        QString::fromLatin1(fileUri(webp)), QString::fromLatin1(fileUri(folder)),
+                        QString::fromLatin1(rawUri), QString::fromLatin1(fileUri(png))});
+        const quint64 sourceWindow = waitForWindow(QStringLiteral("kelo_drag_source"));
+        QVERIFY(sourceWindow);
+
+        const QRect pickerRect = clientGeometry(window);
+        const QPoint fill = restingFillPoint(grabScreen(), pickerRect);
+        QVERIFY2(!fill.isNull(), "no resting drop zone found on screen");
+
+        QVERIFY(pressAndHover(sourceWindow, fill));
+        const QColor hovering = grabScreen().pixelColor(fill);
+        QVERIFY2(looksLit(hovering), qPrintable(hovering.name()));
+        QVERIFY(release());
+
+        QVERIFY(picker.waitForExit());
+        QVERIFY(picker.exitedCleanly());
+        QCOMPARE(picker.stdoutBytes(), png + '\0' + webp + '\0' + folder + '\0' + raw + '\0' + png);
+        QCOMPARE(picker.stderrBytes(), QByteArray());
+        QVERIFY(source.process.waitForReadyRead());
+        QCOMPARE(source.stdoutBytes(), QByteArray("copy\n"));
+    }
+
+    void dragWithoutAcceptableItemsIsRefusedAndNotLit()
+    {
+        const QByteArray text = make("readme.txt");
+        const QByteArray gif = make("anim.gif");
+        const QByteArray missing = QFile::encodeName(m_dir.path()) + "/gone.png";
+
+        Program picker(QStringLiteral(KELO_DROP));
+        const quint64 window = startPicker(picker);
+        QVERIFY(window);
+        Program source(QStringLiteral(KELO_DRAG_SOURCE),
+                       {QString::fromLatin1(fileUri(text)), QString::fromLatin1(fileUri(gif)),
+                        QString::fromLatin1(fileUri(missing)), QStringLiteral("https://example.org/a.png")});
+        const quint64 sourceWindow = waitForWindow(QStringLiteral("kelo_drag_source"));
+        QVERIFY(sourceWindow);
+
+        const QPoint fill = restingFillPoint(grabScreen(), clientGeometry(window));
+        QVERIFY(!fill.isNull());
+        QVERIFY(pressAndHover(sourceWindow, fill));
+        QCOMPARE(grabScreen().pixelColor(fill), QColor(Qt::white));
+        QVERIFY(release());
+        QVERIFY(source.process.waitForReadyRead());
+        QCOMPARE(source.stdoutBytes(), QByteArray("none\n"));
+
+        // Still waiting for a choice; the close button ends it with nothing.
+        QVERIFY(!picker.waitForExit(300));
+        QVERIFY(closeThroughWindowManager(window));
+        QVERIFY(picker.waitForExit());
+        QVERIFY(picker.exitedCleanly());
+        QCOMPARE(picker.stdoutBytes(), QByteArray());
+        QCOMPARE(picker.stderrBytes(), QByteArray());
+    }
+
+    void closeButtonEndsWithEmptyOutput()
+    {
+        Program picker(QStringLiteral(KELO_DROP));
+        const quint64 window = startPicker(picker);
+        QVERIFY(window);
+        QVERIFY(closeThroughWindowManager(window));
+        QVERIFY(picker.waitForExit());
+        QVERIFY(picker.exitedCleanly());
+        QCOMPARE(picker.stdoutBytes(), QByteArray());
+        QCOMPARE(picker.stderrBytes(), QByteArray());
+    }
+
+    void returnOpensChooserAndTypedFolderIsPrinted()
+    {
+        const QByteArray folder = makeFolder("chosen folder");
+
+        Program picker(QStringLiteral(KELO_DROP));
+        const quint64 window = startPicker(picker);
+        QVERIFY(window);
+        QTRY_COMPARE(activeWindow(), window);
+        QVERIFY(xdotool({"key", "Return"}));
+        QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(PickerClass).size(), 2, 10000);
+
+        QVERIFY(xdotool({"type", "--delay", "50", QString::fromUtf8(folder) + QLatin1Char('/')}));
+        QVERIFY(xdotool({"key", "Return"}));
+        QVERIFY(picker.waitForExit());
+        QVERIFY(picker.exitedCleanly());
+        QCOMPARE(picker.stdoutBytes(), folder);
+        QCOMPARE(picker.stderrBytes(), QByteArray());
+    }
+
+    void cancelledChooserLeavesDropWorking()
+    {
+        const QByteArray png = make("after-cancel.png");
+
+        Program picker(QStringLiteral(KELO_DROP));
+        const quint64 window = startPicker(picker);
+        QVERIFY(window);
+        QTRY_COMPARE(activeWindow(), window);
+        QVERIFY(xdotool({"key", "Return"}));
+        QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(PickerClass).size(), 2, 10000);
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(PickerClass).size(), 1, 10000);
+
+        Program source(QStringLiteral(KELO_DRAG_SOURCE), {QString::fromLatin1(fileUri(png))});
+        const quint64 sourceWindow = waitForWindow(QStringLiteral("kelo_drag_source"));
+        QVERIFY(sourceWindow);
+        QVERIFY(pressAndHover(sourceWindow, clientGeometry(window).center()));
+        QVERIFY(release());
+        QVERIFY(picker.waitForExit());
+        QVERIFY(picker.exitedCleanly());
+        QCOMPARE(picker.stdoutBytes(), png);
+        QCOMPARE(picker.stderrBytes(), QByteArray());
+    }
+};
+
+QTEST_GUILESS_MAIN(DropEndToEnd)
+#include "tst_drop_e2e.moc"
