@@ -19,6 +19,7 @@ QDialog *chooseFolder(QWidget &parent, const QString &message, const QString &pr
 
     auto *files = new QFileDialog(sheet);
     files->setWindowFlags(Qt::Widget);
+    files->setSizeGripEnabled(false);
     files->setOption(QFileDialog::DontUseNativeDialog);
     files->setFileMode(QFileDialog::Directory);
     files->setOption(QFileDialog::ShowDirsOnly);
