@@ -1,0 +1,129 @@
+#include "KeloReady/App.h"
+
+#include "KeloReady/Globals.h"
+#include "KeloReady/UseReadyWindow.h"
+#include "platform/AnyWindowClose.h"
+#include "platform/Application.h"
+#include "platform/FolderProbe.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+const QString WHY = QStringLiteral("中の画像を開いて、記録を消すため");
+const QString PURPOSE = QStringLiteral("画像のあるフォルダを開く");
+const QString SAFE_LINE = QStringLiteral("選んだ画像だけを、この Mac の中で書き換えます。外へは何も送りません。");
+
+} // namespace
+
+bool App::Probes::isGranted(const QByteArray &path) const
+{
+    std::lock_guard guard(lock);
+    const auto found = granted.find(path);
+    return found != granted.end() && found->second;
+}
+
+void App::Probes::probeAll()
+{
+    for (const Folder &folder : folders) {
+        // The probe may take a while (a slow or remote file system); the
+        // lock is held only to store its answer.
+        const bool ok = canRead(folder.path);
+        std::lock_guard guard(lock);
+        granted[folder.path] = ok;
+    }
+}
+
+App::App(QList<Folder> folders, Timing timing)
+    : terminate(platform::terminate)
+    , m_probes(std::make_shared<Probes>(std::move(folders)))
+    , m_timing(timing)
+{
+}
+
+App::~App() = default;
+
+const QList<Folder> &App::folders() const
+{
+    return m_probes->folders;
+}
+
+bool App::canRead(const QByteArray &path)
+{
+    return platform::canRead(path);
+}
+
+bool App::isGranted(const QByteArray &path) const
+{
+    return m_probes->isGranted(path);
+}
+
+bool App::launchProbe()
+{
+    if (folders().isEmpty())
+        return false;
+    m_probes->probeAll();
+    m_probed = true;
+    return !std::all_of(folders().begin(), folders().end(),
+                        [this](const Folder &folder) { return isGranted(folder.path); });
+}
+
+void App::startRecheckThread()
+{
+    std::thread([probes = std::weak_ptr<Probes>(m_probes), pause = m_timing.recheck] {
+        for (;;) {
+            std::this_thread::sleep_for(pause);
+            const std::shared_ptr<Probes> alive = probes.lock();
+            if (!alive)
+                return;
+            alive->probeAll();
+        }
+    }).detach();
+}
+
+void App::applicationDidFinishLaunching()
+{
+    if (folders().isEmpty()) {
+        terminate();
+        return;
+    }
+    if (!m_probed)
+        launchProbe();
+    startRecheckThread();
+
+    QList<ReadyItem> items;
+    for (const Folder &folder : folders()) {
+        items.append(ReadyItem(folder.label, WHY, SETTINGS_URL,
+                               [probes = std::weak_ptr<Probes>(m_probes), path = folder.path] {
+                                   const std::shared_ptr<Probes> alive = probes.lock();
+                                   return alive && alive->isGranted(path);
+                               }));
+    }
+    m_ready = std::make_unique<UseReadyWindow>(APP_NAME, PURPOSE, items, SAFE_LINE, m_timing.tick);
+
+    const std::weak_ptr<App> weak = weak_from_this();
+    m_ready->keepFront = true;
+    m_ready->beforeOpenSettings = [weak](const UseReadyWindow::OpenStep &open) {
+        if (const auto app = weak.lock())
+            app->openedSettings = true;
+        open();
+    };
+    m_ready->onAllDone = [end = terminate] { end(); };
+
+    // A close by the user ends the program only until the settings page
+    // has been opened; after that the user is busy granting access there.
+    platform::onAnyWindowWillClose(*m_ready, [weak, end = terminate] {
+        const auto app = weak.lock();
+        if (app && app->openedSettings)
+            return;
+        end();
+    });
+
+    QTimer::singleShot(m_timing.limit, QCoreApplication::instance(), [end = terminate] { end(); });
+
+    m_ready->show();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "KeloReady/Arguments.h"
+#include "KeloReady/Timing.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class UseReadyWindow;
+
+// The readiness controller: probes the folders, keeps the answers fresh
+// from a background thread, shows the readiness window while something is
+// missing and owns every way the program ends.
+class App : public std::enable_shared_from_this<App> {
+public:
+    explicit App(QList<Folder> folders, Timing timing = {});
+    ~App();
+
+    // The launch probe: records whether each folder can be listed. Needs no
+    // application object. Returns true when something is missing, that is
+    // when the window has work to do; false with no folders at all.
+    bool launchProbe();
+
+    // Takes over once the event loop runs: ends at once without folders;
+    // otherwise (probing first if launchProbe() has not run) starts the
+    // re-check thread, makes the window, sets up the ways of ending and
+    // shows the window, which ends the program at once when every folder
+    // is readable.
+    void applicationDidFinishLaunching();
+
+    // The latest probe result for `path`; false when it was never probed.
+    // Safe from any thread.
+    bool isGranted(const QByteArray &path) const;
+
+    // Whether this process may list the folder at `path`.
+    static bool canRead(const QByteArray &path);
+
+    const QList<Folder> &folders() const;
+    UseReadyWindow *ready() const { return m_ready.get(); }
+
+    // Becomes true the first time the user opens the settings page.
+    bool openedSettings = false;
+
+    // How the program ends; tests replace it to watch it. Set before launch.
+    std::function<void()> terminate;
+
+private:
+    // What the re-check thread shares with the main thread. The thread holds
+    // it weakly, and it holds no window, so whichever thread lets go of it
+    // last may destroy it.
+    struct Probes {
+        explicit Probes(QList<Folder> all) : folders(std::move(all)) {}
+
+        const QList<Folder> folders;
+        mutable std::mutex lock;
+        std::map<QByteArray, bool> granted; // guarded by lock
+
+        bool isGranted(const QByteArray &path) const;
+        void probeAll();
+    };
+
+    void startRecheckThread();
+
+    std::shared_ptr<Probes> m_probes;
+    Timing m_timing;
+    bool m_probed = false;
+    std::unique_ptr<UseReadyWindow> m_ready;
+};

@@ -1,0 +1,154 @@
+#include "KeloReady/UseReadyWindow.h"
+
+#include "KeloReady/ReadyContent.h"
+#include "platform/Screens.h"
+#include "platform/SettingsOpener.h"
+#include "platform/UserDefaults.h"
+#include "platform/Windows.h"
+
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// Offers the item's once-only step (at most once per item name for this
+// user, across runs), then opens its settings page.
+void openSettingsFor(const ReadyItem &item)
+{
+    if (item.hasAskOnce()) {
+        const QString key = UseReadyWindow::ASKED_KEY_PREFIX + item.name();
+        if (!platform::boolForKey(key)) {
+            platform::setBool(key, true);
+            item.askOnce();
+        }
+    }
+    const QUrl url(item.settingsURL(), QUrl::StrictMode);
+    if (url.isValid() && !url.scheme().isEmpty())
+        platform::openSettingsPage(url);
+}
+
+} // namespace
+
+UseReadyWindow::UseReadyWindow(QString appName, QString purpose, QList<ReadyItem> items, QString safeLine,
+                               std::chrono::milliseconds tickInterval)
+    : m_appName(std::move(appName))
+    , m_purpose(std::move(purpose))
+    , m_items(std::move(items))
+    , m_safeLine(std::move(safeLine))
+    , m_tickInterval(tickInterval)
+{
+    platform::onApplicationActivated(*this, [this](const platform::Activation &activation) {
+        applicationActivated(activation);
+    });
+}
+
+UseReadyWindow::~UseReadyWindow() = default;
+
+bool UseReadyWindow::allGranted() const
+{
+    return std::all_of(m_items.begin(), m_items.end(), [](const ReadyItem &item) { return item.isGranted(); });
+}
+
+bool UseReadyWindow::ticking() const
+{
+    return m_timer && m_timer->isActive();
+}
+
+void UseReadyWindow::build()
+{
+    if (!m_window) {
+        m_window = std::make_unique<QWidget>();
+        m_window->setObjectName(QStringLiteral("readyWindow"));
+        platform::makeTitledClosableWindow(*m_window, m_appName);
+        m_window->resize(Width, 220);
+        auto *layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+    }
+
+    QWidget *content = buildReadyContent({m_appName, m_purpose, m_safeLine}, m_items, Width, [this](QPushButton &button) {
+        connect(&button, &QPushButton::clicked, this, [this, pressed = &button] {
+            openSettings(pressed->property("tag").toLongLong());
+        });
+    });
+    // Nothing of the old tree is kept; no signal of the old tree is on the
+    // stack here (buttons only open settings), so it can go at once.
+    delete m_content;
+    m_content = content;
+    m_window->layout()->addWidget(content);
+    // The height follows the content at the fixed width; wrapped lines
+    // need the width to know their height.
+    m_window->setFixedSize(Width, content->heightForWidth(Width));
+}
+
+void UseReadyWindow::show()
+{
+    if (allGranted()) {
+        if (onAllDone)
+            onAllDone();
+        return;
+    }
+    build();
+    if (keepFront) {
+        platform::setFloating(*m_window);
+        platform::placeAtTopRight(*m_window, ScreenInset);
+    } else {
+        platform::centerOnScreen(*m_window);
+    }
+    platform::orderFrontRegardless(*m_window);
+
+    if (!m_timer) {
+        m_timer = new QTimer(this);
+        connect(m_timer, &QTimer::timeout, this, &UseReadyWindow::tick);
+    }
+    // Restarts the cadence from now.
+    m_timer->start(m_tickInterval);
+}
+
+void UseReadyWindow::tick()
+{
+    if (allGranted()) {
+        close();
+        if (onAllDone)
+            onAllDone();
+    } else {
+        build();
+    }
+}
+
+void UseReadyWindow::close()
+{
+    if (m_timer) {
+        // close() may run inside the timer's own timeout.
+        m_timer->stop();
+        m_timer->deleteLater();
+        m_timer = nullptr;
+    }
+    if (m_window) {
+        m_window->hide();
+        m_window.reset();
+    }
+}
+
+void UseReadyWindow::openSettings(qsizetype index)
+{
+    const ReadyItem item = m_items.at(index);
+    OpenStep step = [item] { openSettingsFor(item); };
+    if (beforeOpenSettings)
+        beforeOpenSettings(std::move(step));
+    else
+        step();
+}
+
+void UseReadyWindow::applicationActivated(const platform::Activation &activation)
+{
+    const bool isSettings = activation && *activation == SETTINGS_ID;
+    if (keepFront && m_settingsWasFront && !isSettings && m_window && !allGranted())
+        show();
+    m_settingsWasFront = isSettings;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "KeloReady/ReadyItem.h"
+#include "platform/ActivationWatcher.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QTimer;
+class QWidget;
+
+// The small floating window that lists the permissions the program needs,
+// marks those already granted and leads to the settings page for the rest.
+// It learns about grants only by asking the items, once a second.
+class UseReadyWindow : public QObject {
+    Q_OBJECT
+
+public:
+    using OpenStep = std::function<void()>;
+
+    UseReadyWindow(QString appName, QString purpose, QList<ReadyItem> items, QString safeLine,
+                   std::chrono::milliseconds tickInterval = std::chrono::seconds(1));
+    ~UseReadyWindow() override;
+
+    const QString &appName() const { return m_appName; }
+    const QString &purpose() const { return m_purpose; }
+    const QList<ReadyItem> &items() const { return m_items; }
+    const QString &safeLine() const { return m_safeLine; }
+
+    // Runs once every item is granted.
+    std::function<void()> onAllDone;
+    // Runs when a settings button is pressed, with the step that opens the
+    // settings page; the hook decides when, and whether, to run it.
+    std::function<void(OpenStep)> beforeOpenSettings;
+    // Float at the top right of the screen, and come back when the user
+    // leaves the settings application.
+    bool keepFront = false;
+
+    // The application identifier of the settings application.
+    static inline const QString SETTINGS_ID = QStringLiteral("com.apple.systempreferences");
+    // Per-user flag key of an item's once-only step, before the item's name.
+    static inline const QString ASKED_KEY_PREFIX = QStringLiteral("KELO使う準備.申し出済み.");
+
+    // True when every item reports granted (asked in order, stopping at the
+    // first that is not).
+    bool allGranted() const;
+
+    // Reports completion at once when everything is granted; otherwise
+    // builds the window, floats and places it (when keepFront), brings it to
+    // the front without activating it and restarts the refresh tick.
+    void show();
+
+    // Stops the tick and puts the window away for good. Not a user close.
+    void close();
+
+    // What a settings button does; `index` is the pressed item's index.
+    void openSettings(qsizetype index);
+
+    // Rebuilds the whole content for the current grant state, making the
+    // window first when there is none. Called by show() and by the tick.
+    void build();
+
+    // The reaction to another application becoming active.
+    void applicationActivated(const platform::Activation &activation);
+
+    // The window, while there is one (for inspection).
+    QWidget *window() const { return m_window.get(); }
+    bool ticking() const;
+
+    // Content width and the inset of the content from the window's sides.
+    static constexpr int Width = 460;
+    static constexpr int SideInset = 20;
+    // Distance of the floating window from the screen's top-right corner.
+    static constexpr int ScreenInset = 16;
+
+private:
+    void tick();
+
+    QString m_appName;
+    QString m_purpose;
+    QList<ReadyItem> m_items;
+    QString m_safeLine;
+    std::chrono::milliseconds m_tickInterval;
+    std::unique_ptr<QWidget> m_window;
+    QPointer<QWidget> m_content;
+    QTimer *m_timer = nullptr;
+    bool m_settingsWasFront = false;
+};

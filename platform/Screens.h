@@ -1,0 +1,24 @@
+#pragma once
+
+class QWidget;
+
+namespace platform {
+
+// Keeps the window above the ordinary windows of other applications
+// (a floating window).
+void setFloating(QWidget &window);
+
+// Moves the window so that the top-right corner of its frame sits `inset`
+// points left of and below the top-right corner of the available area
+// (the screen less panels and docks) of the primary screen, or of the first
+// screen when there is no primary one. The size is left alone. A window
+// whose frame the window manager has not drawn yet is placed once more as
+// soon as the frame is known, so the frame, not the content, ends up there.
+// Does nothing when there is no screen at all.
+void placeAtTopRight(QWidget &window, int inset);
+
+// Shows the window and brings it in front of other windows without making
+// it active or taking the keyboard focus from the active application.
+void orderFrontRegardless(QWidget &window);
+
+} // namespace platform
