@@ -7,13 +7,14 @@
 int main(int argc, char **argv)
 {
     platform::prepareProcess();
-    // A snapshot is rendered off screen: it needs no display and never
-    // shows anything on one.
     const bool snapshot = snapshotPath().has_value();
+    const bool display = platform::displayAvailable();
     // Without a display there is nothing to choose from: end as a cancel.
-    if (!snapshot && !platform::displayAvailable())
+    if (!snapshot && !display)
         platform::terminate();
-    platform::createApplication(argc, argv, snapshot ? platform::Screen::Offscreen : platform::Screen::Display);
+    // A snapshot never shows its window. With a display it still takes the
+    // screen's pixel ratio and look; without one it renders off screen.
+    platform::createApplication(argc, argv, display ? platform::Screen::Display : platform::Screen::Offscreen);
     static App delegate;
     return platform::run([] { delegate.applicationDidFinishLaunching(); });
 }
