@@ -1,0 +1,54 @@
+#include "platform/FolderProbe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TestFolderProbe : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answersLikeAListing_data();
+    void answersLikeAListing();
+
+private:
+    QTemporaryDir m_root;
+};
+
+void TestFolderProbe::answersLikeAListing_data()
+{
+    QVERIFY(m_root.isValid());
+    const QByteArray root = QFile::encodeName(m_root.path());
+    QDir(m_root.path()).mkpath(QStringLiteral("full/sub"));
+    QDir(m_root.path()).mkpath(QStringLiteral("empty"));
+    QFile file(m_root.filePath(QStringLiteral("file.png")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // A folder whose name is not UTF-8 is reached through its own bytes.
+    QVERIFY(::mkdir((root + "/\xFF\xFE").constData(), 0700) == 0);
+    QVERIFY(::symlink((root + "/full").constData(), (root + "/link").constData()) == 0);
+
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("folder with entries") << root + "/full" << true;
+    QTest::newRow("empty folder") << root + "/empty" << true;
+    QTest::newRow("name that is not UTF-8") << root + "/\xFF\xFE" << true;
+    QTest::newRow("link to a folder") << root + "/link" << true;
+    QTest::newRow("trailing slash") << root + "/full/" << true;
+    QTest::newRow("missing") << root + "/missing" << false;
+    QTest::newRow("a file") << root + "/file.png" << false;
+    QTest::newRow("below a file") << root + "/file.png/x" << false;
+    QTest::newRow("empty path") << QByteArray() << false;
+}
+
+void TestFolderProbe::answersLikeAListing()
+{
+    QFETCH(QByteArray, path);
+    QTEST(platform::canRead(path), "readable");
+}
+
+QTEST_APPLESS_MAIN(TestFolderProbe)
+#include "tst_folder_probe.moc"

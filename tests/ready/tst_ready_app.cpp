@@ -1,0 +1,217 @@
+#include "KeloReady/App.h"
+#include "KeloReady/UseReadyWindow.h"
+#include "platform/ActivationWatcher.h"
+#include "platform/SettingsOpener.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWidget>
+
+#include <memory>
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Short timings; the quit limit stays out of the way unless a test wants it.
+constexpr Timing Fast{10ms, 10ms, 1h};
+
+struct Ends {
+    std::shared_ptr<int> count = std::make_shared<int>(0);
+    std::function<void()> recorder() const
+    {
+        return [count = count] { ++*count; };
+    }
+    int operator()() const { return *count; }
+};
+
+QString progressOf(const App &app)
+{
+    return app.ready()->window()->findChild<QLabel *>(QStringLiteral("progress"))->text();
+}
+
+} // namespace
+
+class TestReadyApp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void noFoldersEndsAtOnce();
+    void everythingReadableEndsWithoutAWindow();
+    void pathBytesReachTheProbe();
+    void grantingTheFolderEnds();
+    void samePathTwiceShowsOneState();
+    void withdrawnAccessTurnsBack();
+    void closeBeforeOpeningSettingsEnds();
+    void closeAfterOpeningSettingsKeepsRunning();
+    void quitTimerEndsWhateverTheState();
+
+private:
+    QByteArray folder(const char *name) const { return QFile::encodeName(m_root.filePath(QString::fromUtf8(name))); }
+
+    QTemporaryDir m_root;
+    QList<QUrl> m_opened;
+};
+
+void TestReadyApp::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    platform::setSettingsPageOpener([this](const QUrl &url) { m_opened.append(url); });
+}
+
+void TestReadyApp::init()
+{
+    m_opened.clear();
+}
+
+void TestReadyApp::noFoldersEndsAtOnce()
+{
+    Ends ends;
+    auto app = std::make_shared<App>(QList<Folder>{}, Fast);
+    app->terminate = ends.recorder();
+    QVERIFY(!app->launchProbe());
+    app->applicationDidFinishLaunching();
+    QCOMPARE(ends(), 1);
+    QVERIFY(!app->ready());
+}
+
+void TestReadyApp::everythingReadableEndsWithoutAWindow()
+{
+    QVERIFY(QDir().mkpath(m_root.filePath(QStringLiteral("ok"))));
+    Ends ends;
+    auto app = std::make_shared<App>(QList<Folder>{{u"a"_qs, folder("ok")}, {u"b"_qs, folder("ok")}}, Fast);
+    app->terminate = ends.recorder();
+    QVERIFY(!app->launchProbe());
+    QVERIFY(app->isGranted(folder("ok")));
+    app->applicationDidFinishLaunching();
+    QCOMPARE(ends(), 1);
+    QVERIFY(!app->ready()->window());
+}
+
+void TestReadyApp::pathBytesReachTheProbe()
+{
+    const QByteArray path = QFile::encodeName(m_root.path()) + "/\xFF\xFE";
+    QVERIFY(::mkdir(path.constData(), 0700) == 0);
+    App app({{u"x"_qs, path}}, Fast);
+    QVERIFY(!app.launchProbe());
+    QVERIFY(app.isGranted(path));
+    QVERIFY(!app.isGranted(path + "x"));
+}
+
+void TestReadyApp::grantingTheFolderEnds()
+{
+    Ends ends;
+    auto app = std::make_shared<App>(QList<Folder>{{u"写真"_qs, folder("later")}}, Fast);
+    app->terminate = ends.recorder();
+    QVERIFY(app->launchProbe());
+    app->applicationDidFinishLaunching();
+    QWidget *window = app->ready()->window();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->windowTitle(), u"Brindol"_qs);
+    QCOMPARE(window->findChild<QLabel *>(u"name"_qs)->text(), u"写真"_qs);
+    QCOMPARE(window->findChild<QLabel *>(u"why"_qs)->text(), u"中の画像を開いて、記録を消すため"_qs);
+    QCOMPARE(window->findChild<QLabel *>(u"purpose"_qs)->text(),
+             u"画像のあるフォルダを開くために、Mac の許可が1つ要ります"_qs);
+    QCOMPARE(window->findChild<QLabel *>(u"safeLine"_qs)->text(),
+             u"🔒 選んだ画像だけを、この Mac の中で書き換えます。外へは何も送りません。"_qs);
+    QCOMPARE(ends(), 0);
+
+    QVERIFY(QDir().mkpath(m_root.filePath(u"later"_qs)));
+    QTRY_COMPARE(ends(), 1);
+    QVERIFY(!app->ready()->window());
+}
+
+void TestReadyApp::samePathTwiceShowsOneState()
+{
+    Ends ends;
+    auto app = std::make_shared<App>(
+        QList<Folder>{{u"一"_qs, folder("twice")}, {u"二"_qs, folder("twice")}, {u"他"_qs, folder("never")}}, Fast);
+    app->terminate = ends.recorder();
+    QVERIFY(app->launchProbe());
+    app->applicationDidFinishLaunching();
+    QCOMPARE(progressOf(*app), u"0 / 3"_qs);
+    const QList<ReadyItem> &items = app->ready()->items();
+    QCOMPARE(items.size(), 3);
+
+    QVERIFY(QDir().mkpath(m_root.filePath(u"twice"_qs)));
+    QTRY_COMPARE(progressOf(*app), u"2 / 3"_qs);
+    QVERIFY(items.at(0).isGranted() && items.at(1).isGranted());
+    QCOMPARE(ends(), 0);
+}
+
+void TestReadyApp::withdrawnAccessTurnsBack()
+{
+    QVERIFY(QDir().mkpath(m_root.filePath(u"granted"_qs)));
+    Ends ends;
+    auto app = std::make_shared<App>(QList<Folder>{{u"a"_qs, folder("granted")}, {u"b"_qs, folder("missing")}}, Fast);
+    app->terminate = ends.recorder();
+    QVERIFY(app->launchProbe());
+    app->applicationDidFinishLaunching();
+    QCOMPARE(progressOf(*app), u"1 / 2"_qs);
+    QVERIFY(QDir(m_root.filePath(u"granted"_qs)).removeRecursively());
+    QTRY_COMPARE(progressOf(*app), u"0 / 2"_qs);
+    QVERIFY(!app->isGranted(folder("granted")));
+}
+
+void TestReadyApp::closeBeforeOpeningSettingsEnds()
+{
+    Ends ends;
+    auto app = std::make_shared<App>(QList<Folder>{{u"a"_qs, folder("nope")}}, Fast);
+    app->terminate = ends.recorder();
+    app->launchProbe();
+    app->applicationDidFinishLaunching();
+    app->ready()->window()->close();
+    QCOMPARE(ends(), 1);
+}
+
+void TestReadyApp::closeAfterOpeningSettingsKeepsRunning()
+{
+    Ends ends;
+    auto app = std::make_shared<App>(QList<Folder>{{u"a"_qs, folder("nope2")}}, Fast);
+    app->terminate = ends.recorder();
+    app->launchProbe();
+    app->applicationDidFinishLaunching();
+    QWidget *window = app->ready()->window();
+    QTest::mouseClick(window->findChild<QPushButton *>(u"openSettings"_qs), Qt::LeftButton);
+    QVERIFY(app->openedSettings);
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(u"x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders"_qs)});
+
+    window->close();
+    QCOMPARE(ends(), 0);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(app->ready()->window(), window);
+
+    // Back from the settings application: the window returns.
+    platform::postApplicationActivation(UseReadyWindow::SETTINGS_ID);
+    platform::postApplicationActivation(u"org.example.editor"_qs);
+    QVERIFY(window->isVisible());
+
+    // It still ends once the folder is there.
+    QVERIFY(QDir().mkpath(m_root.filePath(u"nope2"_qs)));
+    QTRY_COMPARE(ends(), 1);
+}
+
+void TestReadyApp::quitTimerEndsWhateverTheState()
+{
+    Ends ends;
+    auto app = std::make_shared<App>(QList<Folder>{{u"a"_qs, folder("nope3")}}, Timing{10ms, 10ms, 30ms});
+    app->terminate = ends.recorder();
+    app->launchProbe();
+    app->applicationDidFinishLaunching();
+    app->ready()->openSettings(0);
+    QVERIFY(app->openedSettings);
+    QTRY_COMPARE(ends(), 1);
+    QVERIFY(app->ready()->window()->isVisible()); // it was waiting, not finished
+}
+
+QTEST_MAIN(TestReadyApp)
+#include "tst_ready_app.moc"

@@ -1,0 +1,525 @@
+#include "KeloReady/UseReadyWindow.h"
+#include "platform/ActivationWatcher.h"
+#include "platform/Colors.h"
+#include "platform/SettingsOpener.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Grant states the test flips; items read them like the controller's table.
+struct Grants {
+    QList<bool> granted;
+    int asked = 0;
+};
+
+QList<ReadyItem> makeItems(const std::shared_ptr<Grants> &grants, const QList<bool> &recommended = {})
+{
+    QList<ReadyItem> items;
+    for (qsizetype i = 0; i < grants->granted.size(); ++i) {
+        ReadyItem item(u"項目%1"_qs.arg(i), u"理由%1"_qs.arg(i), u"https://example.invalid/%1"_qs.arg(i), [grants, i] {
+            ++grants->asked;
+            return grants->granted.at(i);
+        });
+        item.setRecommended(recommended.value(i, false));
+        items.append(item);
+    }
+    return items;
+}
+
+std::unique_ptr<UseReadyWindow> makeWindow(QList<ReadyItem> items, std::chrono::milliseconds tick = 10ms)
+{
+    return std::make_unique<UseReadyWindow>(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, std::move(items),
+                                            u"安心の一行"_qs, tick);
+}
+
+QLabel *labelNamed(const QObject &root, const QString &name)
+{
+    return root.findChild<QLabel *>(name);
+}
+
+// The object names of the item list's arranged views, in order.
+QStringList listSequence(const QWidget &window)
+{
+    QStringList names;
+    const QLayout *layout = window.findChild<QWidget *>(u"itemList"_qs)->layout();
+    for (int i = 0; i < layout->count(); ++i)
+        names.append(layout->itemAt(i)->widget()->objectName());
+    return names;
+}
+
+QList<qlonglong> buttonTags(const QWidget &window)
+{
+    QList<qlonglong> tags;
+    for (const QPushButton *button : window.findChildren<QPushButton *>(u"openSettings"_qs))
+        tags.append(button->property("tag").toLongLong());
+    std::sort(tags.begin(), tags.end());
+    return tags;
+}
+
+const QString None = u"<none>"_qs;
+
+} // namespace
+
+class TestReadyWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void buildShowsTheGrantState_data();
+    void buildShowsTheGrantState();
+    void labelsHaveTheirFontsAndColours_data();
+    void labelsHaveTheirFontsAndColours();
+    void contentSpansTheWidthAndLinesDoNotBreakNeedlessly();
+    void statusMarksShowTheState();
+    void eachBuildMakesANewTreeInTheSameWindow();
+    void allGrantedStopsAtTheFirstMissingItem();
+    void showWhenAllGrantedOnlyReportsDone();
+    void showFloatsAtTheTopRight();
+    void tickRefreshesAndFinishesOnTheFirstAllGrantedTick();
+    void activationsBringTheWindowBack_data();
+    void activationsBringTheWindowBack();
+    void activationAfterCloseOnlyChangesTheFlag();
+    void activationWithoutKeepFrontNeverShows();
+    void buttonOpensTheItemsPage();
+    void hookDecidesWhenThePageOpens();
+    void askOnceRunsOncePerNameAcrossRuns();
+
+private:
+    QTemporaryDir m_settings;
+    QList<QUrl> m_opened;
+};
+
+void TestReadyWindow::initTestCase()
+{
+    QVERIFY(m_settings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    platform::setSettingsPageOpener([this](const QUrl &url) { m_opened.append(url); });
+}
+
+void TestReadyWindow::init()
+{
+    m_opened.clear();
+}
+
+void TestReadyWindow::cleanup()
+{
+    // Ends the activation state of windows that outlive a failed test.
+    platform::postApplicationActivation(u"org.example.reset"_qs);
+}
+
+void TestReadyWindow::buildShowsTheGrantState_data()
+{
+    QTest::addColumn<QList<bool>>("granted");
+    QTest::addColumn<QList<bool>>("recommended");
+    QTest::addColumn<QString>("purpose");
+    QTest::addColumn<QString>("progress");
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QList<qlonglong>>("tags");
+    QTest::addColumn<int>("badges");
+    QTest::addColumn<int>("dones");
+
+    const QString required2 = u"画像のあるフォルダを開くために、Mac の許可が2つ要ります"_qs;
+    QTest::newRow("no items") << QList<bool>{} << QList<bool>{} << u"画像のあるフォルダを開くために、Mac の許可が0つ要ります"_qs
+                              << u"0 / 0"_qs << QStringList{} << QList<qlonglong>{} << 0 << 0;
+    QTest::newRow("one missing") << QList<bool>{false} << QList<bool>{}
+                                 << u"画像のあるフォルダを開くために、Mac の許可が1つ要ります"_qs << u"0 / 1"_qs
+                                 << QStringList{u"row"_qs} << QList<qlonglong>{0} << 0 << 0;
+    QTest::newRow("one of three granted") << QList<bool>{false, true, false} << QList<bool>{}
+                                          << u"画像のあるフォルダを開くために、Mac の許可が3つ要ります"_qs << u"1 / 3"_qs
+                                          << QStringList{u"row"_qs, u"separator"_qs, u"row"_qs, u"separator"_qs, u"row"_qs}
+                                          << QList<qlonglong>{0, 2} << 0 << 1;
+    QTest::newRow("first granted, second missing") << QList<bool>{true, false} << QList<bool>{} << required2 << u"1 / 2"_qs
+                                                   << QStringList{u"row"_qs, u"separator"_qs, u"row"_qs}
+                                                   << QList<qlonglong>{1} << 0 << 1;
+    QTest::newRow("two required, one recommended")
+        << QList<bool>{false, false, false} << QList<bool>{false, true, false}
+        << required2 + u"（ほかに、おすすめが1つ）"_qs << u"0 / 3"_qs
+        << QStringList{u"row"_qs, u"separator"_qs, u"row"_qs, u"separator"_qs, u"row"_qs} << QList<qlonglong>{0, 1, 2}
+        << 1 << 0;
+    QTest::newRow("granted recommended counts and keeps its badge")
+        << QList<bool>{true, false} << QList<bool>{true, false}
+        << u"画像のあるフォルダを開くために、Mac の許可が1つ要ります（ほかに、おすすめが1つ）"_qs << u"1 / 2"_qs
+        << QStringList{u"row"_qs, u"separator"_qs, u"row"_qs} << QList<qlonglong>{1} << 1 << 1;
+}
+
+void TestReadyWindow::buildShowsTheGrantState()
+{
+    QFETCH(QList<bool>, granted);
+    QFETCH(QList<bool>, recommended);
+    auto grants = std::make_shared<Grants>(Grants{granted});
+    auto ready = makeWindow(makeItems(grants, recommended));
+    ready->build();
+    const QWidget &window = *ready->window();
+
+    QCOMPARE(window.windowTitle(), u"Brindol"_qs);
+    QCOMPARE(labelNamed(window, u"heading"_qs)->text(), u"Brindolを使う準備"_qs);
+    QTEST(labelNamed(window, u"purpose"_qs)->text(), "purpose");
+    QTEST(labelNamed(window, u"progress"_qs)->text(), "progress");
+    QTEST(listSequence(window), "list");
+    QTEST(buttonTags(window), "tags");
+    QTEST(int(window.findChildren<QLabel *>(u"badge"_qs).size()), "badges");
+    QTEST(int(window.findChildren<QLabel *>(u"done"_qs).size()), "dones");
+    QCOMPARE(labelNamed(window, u"instruction"_qs)->text(),
+             u"開いた一覧で「Brindol」のスイッチを入れてください。一覧に無い時は、下の［＋］から追加できます。"_qs);
+    QCOMPARE(labelNamed(window, u"safeLine"_qs)->text(), u"🔒 安心の一行"_qs);
+    for (const QPushButton *button : window.findChildren<QPushButton *>(u"openSettings"_qs))
+        QCOMPARE(button->text(), u"設定を開く"_qs);
+    for (const QLabel *done : window.findChildren<QLabel *>(u"done"_qs))
+        QCOMPARE(done->text(), u"済み"_qs);
+
+    // Item names show only in the rows, in item order.
+    QStringList names;
+    for (const QLabel *name : window.findChildren<QLabel *>(u"name"_qs))
+        names.append(name->text());
+    QCOMPARE(names.size(), granted.size());
+    for (qsizetype i = 0; i < granted.size(); ++i)
+        QVERIFY(names.contains(u"項目%1"_qs.arg(i)));
+}
+
+void TestReadyWindow::labelsHaveTheirFontsAndColours_data()
+{
+    using platform::SystemColor;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<SystemColor>("colour");
+
+    QTest::newRow("heading") << u"heading"_qs << 14 << 600 << SystemColor::Label;
+    QTest::newRow("purpose") << u"purpose"_qs << 12 << 400 << SystemColor::SecondaryLabel;
+    QTest::newRow("progress") << u"progress"_qs << 12 << 400 << SystemColor::SecondaryLabel;
+    QTest::newRow("name") << u"name"_qs << 13 << 500 << SystemColor::Label;
+    QTest::newRow("badge") << u"badge"_qs << 11 << 700 << SystemColor::Accent;
+    QTest::newRow("why") << u"why"_qs << 12 << 400 << SystemColor::SecondaryLabel;
+    QTest::newRow("done") << u"done"_qs << 12 << 400 << SystemColor::SecondaryLabel;
+    QTest::newRow("check") << u"check"_qs << 11 << 700 << SystemColor::White;
+    QTest::newRow("instruction") << u"instruction"_qs << 12 << 400 << SystemColor::SecondaryLabel;
+    QTest::newRow("safe line") << u"safeLine"_qs << 12 << 400 << SystemColor::SecondaryLabel;
+}
+
+void TestReadyWindow::labelsHaveTheirFontsAndColours()
+{
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    QFETCH(int, weight);
+    QFETCH(platform::SystemColor, colour);
+    auto grants = std::make_shared<Grants>(Grants{{true, false}});
+    auto ready = makeWindow(makeItems(grants, {true, false}));
+    ready->build();
+    const QLabel *label = labelNamed(*ready->window(), name);
+    QVERIFY(label);
+    QCOMPARE(label->font().pixelSize(), size);
+    QCOMPARE(label->font().weight(), weight);
+    QCOMPARE(label->palette().color(QPalette::WindowText), platform::systemColor(colour));
+}
+
+void TestReadyWindow::contentSpansTheWidthAndLinesDoNotBreakNeedlessly()
+{
+    auto grants = std::make_shared<Grants>(Grants{{false, true, false}});
+    auto ready = makeWindow(makeItems(grants));
+    ready->show();
+    QWidget &window = *ready->window();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.width(), 460);
+
+    for (const QString &child : {u"header"_qs, u"itemList"_qs, u"instruction"_qs, u"safeLine"_qs}) {
+        const QWidget *widget = window.findChild<QWidget *>(child);
+        QCOMPARE(widget->width(), 420);
+        QCOMPARE(widget->x(), 20);
+    }
+    const QWidget *list = window.findChild<QWidget *>(u"itemList"_qs);
+    for (const QWidget *row : list->findChildren<QWidget *>(u"row"_qs))
+        QCOMPARE(row->width(), list->width());
+    for (const QWidget *line : list->findChildren<QWidget *>(u"separator"_qs))
+        QCOMPARE(line->width(), list->width());
+    // Short texts that fit stay on one line, and everything fits the window.
+    for (const QString &name : {u"why"_qs, u"name"_qs, u"heading"_qs}) {
+        for (const QLabel *label : window.findChildren<QLabel *>(name))
+            QVERIFY2(label->height() < 2 * label->fontMetrics().lineSpacing(), qPrintable(label->text()));
+    }
+    const QWidget *safeLine = window.findChild<QWidget *>(u"safeLine"_qs);
+    QVERIFY(safeLine->mapTo(&window, QPoint(0, safeLine->height())).y() <= window.height() - 18);
+    // Buttons sit at the right edge of their rows, inside the 12-point inset.
+    for (const QPushButton *button : window.findChildren<QPushButton *>(u"openSettings"_qs))
+        QCOMPARE(button->x() + button->width(), button->parentWidget()->width() - 12);
+}
+
+void TestReadyWindow::statusMarksShowTheState()
+{
+    auto grants = std::make_shared<Grants>(Grants{{true, false}});
+    auto ready = makeWindow(makeItems(grants));
+    ready->build();
+    const QList<QWidget *> rows = ready->window()->findChildren<QWidget *>(u"row"_qs);
+    QCOMPARE(rows.size(), 2);
+    for (const QWidget *row : rows) {
+        const QWidget *mark = row->layout()->itemAt(0)->widget();
+        QCOMPARE(mark->size(), QSize(18, 18));
+        const bool granted = mark->property("granted").toBool();
+        QCOMPARE(bool(row->findChild<QPushButton *>()), !granted);
+        const QLabel *check = mark->findChild<QLabel *>(u"check"_qs);
+        QCOMPARE(bool(check), granted);
+        if (check)
+            QCOMPARE(check->text(), u"✓"_qs);
+    }
+}
+
+void TestReadyWindow::eachBuildMakesANewTreeInTheSameWindow()
+{
+    auto grants = std::make_shared<Grants>(Grants{{false}});
+    auto ready = makeWindow(makeItems(grants));
+    ready->build();
+    QPointer<QWidget> firstWindow = ready->window();
+    QPointer<QWidget> firstContent = firstWindow->findChild<QWidget *>(u"readyContent"_qs);
+
+    grants->granted[0] = true;
+    ready->build();
+    QCOMPARE(ready->window(), firstWindow.data());
+    QVERIFY(!firstContent); // the old tree is gone, not updated in place
+    QCOMPARE(ready->window()->findChildren<QWidget *>(u"readyContent"_qs).size(), 1);
+    QCOMPARE(labelNamed(*ready->window(), u"progress"_qs)->text(), u"1 / 1"_qs);
+
+    ready->close();
+    QVERIFY(!firstWindow);
+    QVERIFY(!ready->window());
+    ready->build();
+    QVERIFY(ready->window());
+}
+
+void TestReadyWindow::allGrantedStopsAtTheFirstMissingItem()
+{
+    auto grants = std::make_shared<Grants>(Grants{{true, false, true}});
+    auto ready = makeWindow(makeItems(grants));
+    QVERIFY(!ready->allGranted());
+    QCOMPARE(grants->asked, 2);
+
+    grants->granted = {true, true, true};
+    grants->asked = 0;
+    QVERIFY(ready->allGranted());
+    QCOMPARE(grants->asked, 3);
+
+    QVERIFY(makeWindow({})->allGranted());
+}
+
+void TestReadyWindow::showWhenAllGrantedOnlyReportsDone()
+{
+    auto grants = std::make_shared<Grants>(Grants{{true, true}});
+    auto ready = makeWindow(makeItems(grants));
+    int done = 0;
+    ready->onAllDone = [&done] { ++done; };
+    ready->keepFront = true;
+    ready->show();
+    QCOMPARE(done, 1);
+    QVERIFY(!ready->window());
+    QVERIFY(!ready->ticking());
+
+    auto empty = makeWindow({});
+    empty->show(); // no onAllDone set: nothing to do, nothing breaks
+    QVERIFY(!empty->window());
+}
+
+void TestReadyWindow::showFloatsAtTheTopRight()
+{
+    auto grants = std::make_shared<Grants>(Grants{{false}});
+    auto ready = makeWindow(makeItems(grants));
+    ready->keepFront = true;
+    ready->show();
+    QWidget *window = ready->window();
+    QVERIFY(window->isVisible());
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(window->testAttribute(Qt::WA_ShowWithoutActivating));
+    QVERIFY(ready->ticking());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    QCOMPARE(frame.x() + frame.width(), area.x() + area.width() - 16);
+    QCOMPARE(frame.y(), area.y() + 16);
+}
+
+void TestReadyWindow::tickRefreshesAndFinishesOnTheFirstAllGrantedTick()
+{
+    auto grants = std::make_shared<Grants>(Grants{{false, false}});
+    auto ready = makeWindow(makeItems(grants));
+    int done = 0;
+    ready->onAllDone = [&done] { ++done; };
+    ready->keepFront = true;
+    ready->show();
+    QPointer<QWidget> window = ready->window();
+
+    grants->granted[1] = true;
+    QTRY_COMPARE(labelNamed(*window, u"progress"_qs)->text(), u"1 / 2"_qs);
+    QCOMPARE(buttonTags(*window), QList<qlonglong>{0});
+    QCOMPARE(done, 0);
+
+    grants->granted[0] = true;
+    QTRY_COMPARE(done, 1);
+    QVERIFY(!ready->ticking());
+    QVERIFY(!ready->window());
+    QTRY_VERIFY(!window); // hidden and dropped
+    // No further tick reports completion a second time.
+    QTest::qWait(50);
+    QCOMPARE(done, 1);
+}
+
+void TestReadyWindow::activationsBringTheWindowBack_data()
+{
+    QTest::addColumn<QStringList>("activations");
+    QTest::addColumn<bool>("shown");
+
+    const QString settings = UseReadyWindow::SETTINGS_ID;
+    QTest::newRow("settings, then another app") << QStringList{settings, u"org.gnu.emacs"_qs} << true;
+    QTest::newRow("settings, then this app") << QStringList{settings, u"KeloReady"_qs} << true;
+    QTest::newRow("settings, then an app without identifier") << QStringList{settings, None} << true;
+    QTest::newRow("two other apps") << QStringList{u"org.a"_qs, u"org.b"_qs} << false;
+    QTest::newRow("no identifier, then another app") << QStringList{None, u"org.b"_qs} << false;
+    QTest::newRow("settings twice") << QStringList{settings, settings} << false;
+    QTest::newRow("another app, then settings") << QStringList{u"org.a"_qs, settings} << false;
+    QTest::newRow("identifier compared case-sensitively")
+        << QStringList{settings.toUpper(), u"org.a"_qs} << false;
+    QTest::newRow("other app between settings and the switch")
+        << QStringList{settings, u"org.a"_qs, u"org.b"_qs} << true;
+}
+
+void TestReadyWindow::activationsBringTheWindowBack()
+{
+    QFETCH(QStringList, activations);
+    auto grants = std::make_shared<Grants>(Grants{{false}});
+    auto ready = makeWindow(makeItems(grants), 1h);
+    ready->keepFront = true;
+    ready->show();
+    // The user closes the window: it goes off screen but stays the window.
+    QWidget *window = ready->window();
+    window->move(0, 0);
+    window->close();
+    QVERIFY(!window->isVisible());
+
+    for (const QString &identifier : activations)
+        platform::postApplicationActivation(identifier == None ? platform::Activation() : identifier);
+    QTEST(window->isVisible(), "shown");
+    QCOMPARE(ready->window(), window);
+    if (window->isVisible()) {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(window->frameGeometry().topRight() + QPoint(1, 0), QPoint(area.x() + area.width() - 16, area.y() + 16));
+    }
+}
+
+void TestReadyWindow::activationAfterCloseOnlyChangesTheFlag()
+{
+    auto grants = std::make_shared<Grants>(Grants{{false}});
+    auto ready = makeWindow(makeItems(grants), 1h);
+    ready->keepFront = true;
+    ready->show();
+    ready->close();
+    platform::postApplicationActivation(UseReadyWindow::SETTINGS_ID);
+    platform::postApplicationActivation(u"org.a"_qs);
+    QVERIFY(!ready->window());
+    QVERIFY(!ready->ticking());
+
+    // Once everything is granted a switch back from the settings
+    // application leaves the window alone; the next tick finishes.
+    ready->show();
+    ready->window()->close();
+    platform::postApplicationActivation(UseReadyWindow::SETTINGS_ID);
+    grants->granted[0] = true;
+    platform::postApplicationActivation(u"org.a"_qs);
+    QVERIFY(!ready->window()->isVisible());
+}
+
+void TestReadyWindow::activationWithoutKeepFrontNeverShows()
+{
+    auto grants = std::make_shared<Grants>(Grants{{false}});
+    auto ready = makeWindow(makeItems(grants), 1h);
+    ready->show();
+    QWidget *window = ready->window();
+    QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    window->close();
+    platform::postApplicationActivation(UseReadyWindow::SETTINGS_ID);
+    platform::postApplicationActivation(u"org.a"_qs);
+    QVERIFY(!window->isVisible());
+}
+
+void TestReadyWindow::buttonOpensTheItemsPage()
+{
+    auto grants = std::make_shared<Grants>(Grants{{false, true, false}});
+    auto ready = makeWindow(makeItems(grants), 1h);
+    ready->show();
+    const QList<QPushButton *> buttons = ready->window()->findChildren<QPushButton *>(u"openSettings"_qs);
+    QCOMPARE(buttons.size(), 2);
+    for (QPushButton *button : buttons) {
+        if (button->property("tag").toInt() == 2)
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/2"_qs)});
+}
+
+void TestReadyWindow::hookDecidesWhenThePageOpens()
+{
+    auto grants = std::make_shared<Grants>(Grants{{false}});
+    auto ready = makeWindow(makeItems(grants), 1h);
+    UseReadyWindow::OpenStep held;
+    ready->beforeOpenSettings = [&held](UseReadyWindow::OpenStep open) { held = std::move(open); };
+    ready->openSettings(0);
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(held);
+    held();
+    QCOMPARE(m_opened.size(), 1);
+
+    // An address that does not parse opens nothing.
+    auto broken = std::make_unique<UseReadyWindow>(
+        u"B"_qs, u"p"_qs, QList<ReadyItem>{ReadyItem(u"n"_qs, u"w"_qs, u"http://[::1"_qs, [] { return false; })},
+        u"s"_qs);
+    broken->openSettings(0);
+    QCOMPARE(m_opened.size(), 1);
+}
+
+void TestReadyWindow::askOnceRunsOncePerNameAcrossRuns()
+{
+    const QString name = u"写真 %1"_qs.arg(QDateTime::currentMSecsSinceEpoch());
+    const QString key = UseReadyWindow::ASKED_KEY_PREFIX + name;
+    QCOMPARE(UseReadyWindow::ASKED_KEY_PREFIX.toUtf8().size(), 33);
+    int asked = 0;
+    bool flagSetBeforeAsking = false;
+    bool askedBeforeOpening = true;
+    auto item = [&] {
+        return ReadyItem(name, u"w"_qs, u"https://example.invalid/"_qs, [] { return false; }, [&] {
+            ++asked;
+            flagSetBeforeAsking = QSettings(u"Kelo"_qs, QCoreApplication::applicationName()).value(key).toBool();
+            askedBeforeOpening = m_opened.isEmpty();
+        });
+    };
+
+    // Two items of the same name share the flag.
+    auto firstRun = makeWindow({item(), item()}, 1h);
+    firstRun->openSettings(0);
+    QCOMPARE(asked, 1);
+    QVERIFY(flagSetBeforeAsking);
+    QVERIFY(askedBeforeOpening);
+    firstRun->openSettings(1);
+    firstRun->openSettings(0);
+    QCOMPARE(asked, 1);
+    QCOMPARE(m_opened.size(), 3);
+    firstRun.reset();
+
+    auto secondRun = makeWindow({item()}, 1h);
+    secondRun->openSettings(0);
+    QCOMPARE(asked, 1);
+    QCOMPARE(m_opened.size(), 4);
+    QVERIFY(QSettings(u"Kelo"_qs, QCoreApplication::applicationName()).value(key).toBool());
+}
+
+QTEST_MAIN(TestReadyWindow)
+#include "tst_ready_window.moc"
