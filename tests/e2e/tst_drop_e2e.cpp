@@ -233,6 +233,41 @@ private slots:
         QCOMPARE(picker.stdoutBytes(), png);
         QCOMPARE(picker.stderrBytes(), QByteArray());
     }
+
+    void snapshotTakesTheScreensPixelRatio()
+    {
+        const QString picture = m_dir.filePath(QStringLiteral("snapshot.png"));
+        QProcessEnvironment environment = displayEnvironment();
+        environment.insert(QStringLiteral("KELO_DROP_SNAPSHOT"), picture);
+        environment.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), QStringLiteral("2"));
+        Program picker(QStringLiteral(KELO_DROP), {}, environment);
+        QVERIFY(picker.waitForExit());
+        QVERIFY(picker.exitedCleanly());
+        QCOMPARE(picker.stdoutBytes(), QByteArray());
+        QCOMPARE(picker.stderrBytes(), QByteArray());
+
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
+        environment.insert(QStringLiteral("KELO_DROP_SNAPSHOT"), picture + QStringLiteral(".1x.png"));
+        Program offscreen(QStringLiteral(KELO_DROP), {}, environment);
+        QVERIFY(offscreen.waitForExit());
+        QVERIFY(offscreen.exitedCleanly());
+        QCOMPARE(QImage(picture).size(), QImage(picture + QStringLiteral(".1x.png")).size() * 2);
+    }
+
+    void hotWithoutSnapshotRunsInteractively()
+    {
+        QProcessEnvironment environment = displayEnvironment();
+        environment.insert(QStringLiteral("KELO_DROP_SNAPSHOT_HOT"), QStringLiteral("1"));
+        Program picker(QStringLiteral(KELO_DROP), {}, environment);
+        const quint64 window = startPicker(picker);
+        QVERIFY(window);
+        QVERIFY(closeThroughWindowManager(window));
+        QVERIFY(picker.waitForExit());
+        QVERIFY(picker.exitedCleanly());
+        QCOMPARE(picker.stdoutBytes(), QByteArray());
+        QCOMPARE(picker.stderrBytes(), QByteArray());
+    }
 };
 
 QTEST_GUILESS_MAIN(DropEndToEnd)
