@@ -5,7 +5,15 @@
 
 namespace platform {
 
-bool canRead(const QByteArray &path)
+namespace {
+
+std::function<bool(const QByteArray &)> &replacement()
+{
+    static std::function<bool(const QByteArray &)> probe;
+    return probe;
+}
+
+bool listable(const QByteArray &path)
 {
     DIR *dir = ::opendir(path.constData());
     if (!dir)
@@ -16,6 +24,18 @@ bool canRead(const QByteArray &path)
     const bool readable = ::readdir(dir) != nullptr || errno == 0;
     ::closedir(dir);
     return readable;
+}
+
+} // namespace
+
+bool canRead(const QByteArray &path)
+{
+    return replacement() ? replacement()(path) : listable(path);
+}
+
+void setFolderProbe(std::function<bool(const QByteArray &)> probe)
+{
+    replacement() = std::move(probe);
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace platform {
 
 // Whether this process may list the folder at `path` (the path's own bytes,
@@ -10,5 +12,10 @@ namespace platform {
 // than an empty one. A missing item, a non-folder, an empty path or refused
 // access all answer false.
 bool canRead(const QByteArray &path);
+
+// Replaces what canRead does, so that tests can stand in for a file system
+// that misbehaves (one that never answers, for instance). Set it before any
+// thread probes; an empty function restores the real probe.
+void setFolderProbe(std::function<bool(const QByteArray &)> probe);
 
 } // namespace platform

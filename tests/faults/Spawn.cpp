@@ -1,0 +1,119 @@
+#include "Spawn.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+QByteArray drain(int fd)
+{
+    QByteArray all;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return all;
+        all.append(buffer, got);
+    }
+}
+
+std::vector<QByteArray> environmentWith(const QByteArrayList &changes)
+{
+    std::vector<QByteArray> result;
+    for (char **entry = environ; *entry; ++entry)
+        result.emplace_back(*entry);
+    for (const QByteArray &change : changes) {
+        const qsizetype equals = change.indexOf('=');
+        const QByteArray name = (equals < 0 ? change : change.left(equals)) + '=';
+        std::erase_if(result, [&](const QByteArray &entry) { return entry.startsWith(name); });
+        if (equals >= 0)
+            result.push_back(change);
+    }
+    return result;
+}
+
+} // namespace
+
+Spawned spawn(const QByteArray &program, const QByteArrayList &arguments, const SpawnOptions &options)
+{
+    // A reader that went away must give the program EPIPE, not kill us.
+    std::signal(SIGPIPE, SIG_IGN);
+    Spawned result;
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        return result;
+
+    std::vector<QByteArray> argumentBytes{program};
+    for (const QByteArray &argument : arguments)
+        argumentBytes.push_back(argument);
+    std::vector<char *> argv;
+    for (QByteArray &argument : argumentBytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> environmentBytes = environmentWith(options.environment);
+    std::vector<char *> envp;
+    for (QByteArray &entry : environmentBytes)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (options.readerGone) {
+        ::close(out[0]);
+        out[0] = -1;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (spawned != 0) {
+        if (out[0] >= 0)
+            ::close(out[0]);
+        ::close(err[0]);
+        return result;
+    }
+
+    // A timeout kills the program, which ends the readers below.
+    std::atomic<bool> done = false;
+    std::thread watchdog([&] {
+        while (!done && clock.elapsed() < options.timeoutMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!done)
+            ::kill(pid, SIGKILL);
+    });
+    std::thread errReader([&] { result.err = drain(err[0]); });
+    if (out[0] >= 0) {
+        result.out = options.reader ? options.reader(out[0]) : drain(out[0]);
+        ::close(out[0]);
+    }
+    errReader.join();
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.elapsedMs = clock.elapsed();
+    done = true;
+    watchdog.join();
+    ::close(err[0]);
+    result.exited = WIFEXITED(status);
+    result.status = result.exited ? WEXITSTATUS(status) : -1;
+    return result;
+}

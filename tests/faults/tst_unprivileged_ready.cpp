@@ -1,0 +1,98 @@
+// Folders whose permissions change while the readiness helper waits, as
+// an ordinary user meets them.
+#include "KeloReady/App.h"
+#include "KeloReady/UseReadyWindow.h"
+#include "Unprivileged.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+class TestUnprivilegedReady : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QByteArray m_root;
+
+    QByteArray at(const QByteArray &name) const { return m_root + '/' + name; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(::geteuid() != 0);
+        QVERIFY(m_dir.isValid());
+        m_root = QFile::encodeName(m_dir.path());
+    }
+
+    // The readiness row of a folder follows what happens to it while the
+    // helper waits: access taken away turns it back to missing, access given
+    // back turns it granted again, and the helper ends once all are granted.
+    void readyFollowsTheFolder_data()
+    {
+        QTest::addColumn<QByteArray>("take");
+        QTest::addColumn<QByteArray>("giveBack");
+        // A folder without search permission can still be listed (names
+        // only); one below a folder without it cannot be reached at all.
+        QTest::newRow("read permission") << QByteArray("chmod 0311") << QByteArray("chmod 0755");
+        QTest::newRow("every permission") << QByteArray("chmod 0") << QByteArray("chmod 0755");
+        QTest::newRow("search permission of the folder above")
+            << QByteArray("chmod-above 0600") << QByteArray("chmod-above 0755");
+        QTest::newRow("folder removed and made again") << QByteArray("rmdir") << QByteArray("mkdir");
+        QTest::newRow("renamed away and back") << QByteArray("rename") << QByteArray("unrename");
+    }
+
+    void readyFollowsTheFolder()
+    {
+        QFETCH(QByteArray, take);
+        QFETCH(QByteArray, giveBack);
+        const QByteArray above = at(QTest::currentDataTag());
+        const QByteArray folder = above + "/写真";
+        const QByteArray away = above + "/写真.away";
+        const QByteArray later = above + "/later";
+        QVERIFY(::mkdir(above.constData(), 0755) == 0);
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        const auto change = [&](const QByteArray &what) {
+            if (what.startsWith("chmod-above "))
+                return ::chmod(above.constData(), mode_t(what.mid(12).toUInt(nullptr, 8))) == 0;
+            if (what.startsWith("chmod "))
+                return ::chmod(folder.constData(), mode_t(what.mid(6).toUInt(nullptr, 8))) == 0;
+            if (what == "rmdir")
+                return ::rmdir(folder.constData()) == 0;
+            if (what == "mkdir")
+                return ::mkdir(folder.constData(), 0755) == 0;
+            if (what == "rename")
+                return ::rename(folder.constData(), away.constData()) == 0;
+            return ::rename(away.constData(), folder.constData()) == 0;
+        };
+
+        auto ends = std::make_shared<int>(0);
+        auto app = std::make_shared<App>(QList<Folder>{{u"写真"_qs, folder}, {u"後で"_qs, later}},
+                                         Timing{10ms, 10ms, 1h});
+        app->terminate = [ends] { ++*ends; };
+        QVERIFY(app->launchProbe());
+        app->applicationDidFinishLaunching();
+        const auto progress = [&] {
+            return app->ready()->window()->findChild<QLabel *>(u"progress"_qs)->text();
+        };
+        QCOMPARE(progress(), u"1 / 2"_qs);
+
+        QVERIFY(change(take));
+        QTRY_COMPARE(progress(), u"0 / 2"_qs);
+        QVERIFY(!app->isGranted(folder));
+        QVERIFY(change(giveBack));
+        QTRY_COMPARE(progress(), u"1 / 2"_qs);
+        QCOMPARE(*ends, 0);
+        QVERIFY(::mkdir(later.constData(), 0755) == 0);
+        QTRY_COMPARE(*ends, 1);
+    }
+};
+
+KELO_UNPRIVILEGED_MAIN(TestUnprivilegedReady)
+#include "tst_unprivileged_ready.moc"
