@@ -32,7 +32,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_root = QFile::encodeName(m_dir.path());
         for (const char *name : {"a.png", "b.JPG", "c.Png", "d.jpeg", "e.webp", "f.jpg", "g.gif", "h.heic", "i.tiff",
-                                 "j.jpe", "noext", "k.png.zip", "notes.txt", "png", "写真 1.WEBP", "\xff.png"})
+                                 "j.jpe", "noext", "k.png.zip", "notes.txt", "png", "holiday.2024.jpg", "写真 1.WEBP",
+                                 "\xff.png"})
             QVERIFY2(makeFile(name), name);
         QVERIFY(::mkdir(at("x.gif").constData(), 0755) == 0);
         QVERIFY(::mkdir(at("empty").constData(), 0755) == 0);
@@ -57,6 +58,7 @@ private slots:
         row("f.jpg", true);
         row("写真 1.WEBP", true);
         QTest::newRow("name not valid UTF-8 (.png)") << urlOf("\xff.png") << true;
+        row("holiday.2024.jpg", true);
         row("g.gif", false);
         row("h.heic", false);
         row("i.tiff", false);
