@@ -88,6 +88,13 @@ std::unique_ptr<e2e::Program> TestReadyE2E::start(const QStringList &arguments)
 
 void TestReadyE2E::missingFolderFloatsTopRightUntilItIsThere()
 {
+    // The user is busy in another application; the window must not take
+    // the focus from it.
+    const OtherApp busy(QStringLiteral("KeloBusyUser"));
+    QVERIFY(busy.window);
+    QVERIFY(busy.activate());
+    QTRY_COMPARE(e2e::activeWindow(), busy.window);
+
     auto ready = start({QStringLiteral("写真=") + folder(QStringLiteral("photos"))});
     const quint64 window = e2e::waitForWindow(ReadyClass);
     QVERIFY(window);
@@ -97,7 +104,7 @@ void TestReadyE2E::missingFolderFloatsTopRightUntilItIsThere()
     QCOMPARE(e2e::clientGeometry(window).width(), 460);
     QVERIFY(e2e::run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_STATE")})
                 .contains("_NET_WM_STATE_ABOVE"));
-    QVERIFY2(e2e::activeWindow() != window, "shown without taking the focus");
+    QCOMPARE(e2e::activeWindow(), busy.window);
 
     QVERIFY(QDir().mkpath(folder(QStringLiteral("photos"))));
     // One re-check pass plus one refresh tick: about two seconds at most.
