@@ -9,13 +9,16 @@
 int launch(int argc, char **argv, Timing timing)
 {
     platform::prepareProcess();
-    // The limit holds from the start, whatever happens after this line: the
+    static const auto delegate = std::make_shared<App>(parseFolders(argc, argv), timing);
+    // Nothing to ask for: end before any thread or window exists.
+    if (delegate->folders().isEmpty())
+        platform::terminate();
+    // The limit holds from here on, whatever happens after this line: the
     // launch probe below runs before any timer of the event loop could, and
     // a folder on a file system that stopped answering never returns.
     platform::endAfter(timing.limit, platform::terminate);
-    static const auto delegate = std::make_shared<App>(parseFolders(argc, argv), timing);
-    // With nothing to ask for (no folders, or every folder readable) the
-    // program ends here, without ever needing a display.
+    // Every folder readable: the program ends here, without ever needing a
+    // display.
     if (!delegate->launchProbe())
         platform::terminate();
     if (!platform::displayAvailable())
