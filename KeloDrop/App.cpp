@@ -31,10 +31,7 @@ QLabel *App::label(const QString &text, qreal size, FontWeight weight, bool gray
 {
     auto *label = new QLabel(text);
     label->setFont(platform::systemFont(size, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText,
-                     platform::systemColor(gray ? SystemColor::SecondaryLabel : SystemColor::Label));
-    label->setPalette(palette);
+    platform::setTextColor(*label, gray ? SystemColor::SecondaryLabel : SystemColor::Label);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     // The window takes the size of its texts, so a label never needs to wrap;
     // line breaks in the text still start new lines.

@@ -24,9 +24,7 @@ QLabel *textLabel(const QString &text, const QFont &font, SystemColor color, QWi
 {
     auto *label = new QLabel(text, parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, systemColor(color));
-    label->setPalette(palette);
+    platform::setTextColor(*label, color);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }

@@ -2,7 +2,7 @@
 
 #include "KeloReady/Globals.h"
 #include "KeloReady/UseReadyWindow.h"
-#include "platform/AnyWindowClose.h"
+#include "platform/Windows.h"
 #include "platform/Application.h"
 #include "platform/FolderProbe.h"
 

@@ -23,20 +23,12 @@ namespace {
 constexpr int IconSize = 44;
 constexpr int SideInset = 20;
 
-void setTextColor(QWidget &widget, SystemColor color)
-{
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, platform::systemColor(color));
-    palette.setColor(QPalette::ButtonText, platform::systemColor(color));
-    widget.setPalette(palette);
-}
-
 WrappingLabel *label(const QString &name, const QString &text, qreal size, FontWeight weight, SystemColor color)
 {
     auto *label = new WrappingLabel(text);
     label->setObjectName(name);
     label->setFont(platform::systemFont(size, weight));
-    setTextColor(*label, color);
+    platform::setTextColor(*label, color);
     return label;
 }
 
@@ -167,7 +159,7 @@ QWidget *separator()
     line->setFrameShadow(QFrame::Plain);
     line->setLineWidth(1);
     line->setFixedHeight(1);
-    setTextColor(*line, SystemColor::Separator);
+    platform::setTextColor(*line, SystemColor::Separator);
     return line;
 }
 

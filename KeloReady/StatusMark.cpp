@@ -19,9 +19,7 @@ StatusMark::StatusMark(bool granted, QWidget *parent)
     auto *check = new QLabel(QStringLiteral("✓"), this);
     check->setObjectName(QStringLiteral("check"));
     check->setFont(platform::systemFont(11, platform::FontWeight::Bold));
-    QPalette palette = check->palette();
-    palette.setColor(QPalette::WindowText, systemColor(SystemColor::White));
-    check->setPalette(palette);
+    platform::setTextColor(*check, SystemColor::White);
     check->setAlignment(Qt::AlignCenter);
     auto *centre = new QVBoxLayout(this);
     centre->setContentsMargins(0, 0, 0, 0);

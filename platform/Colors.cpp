@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QWidget>
 
 namespace platform {
 
@@ -45,6 +46,14 @@ QColor systemColor(SystemColor which)
     case SystemColor::White: return Qt::white;
     }
     return text;
+}
+
+void setTextColor(QWidget &widget, SystemColor which)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, systemColor(which));
+    palette.setColor(QPalette::ButtonText, systemColor(which));
+    widget.setPalette(palette);
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+class QWidget;
+
 namespace platform {
 
 // The named system colours the programs draw with. Each follows the
@@ -24,6 +26,9 @@ enum class SystemColor {
 };
 
 QColor systemColor(SystemColor which);
+
+// Draws the widget's text (a label's, a button's) in `which`.
+void setTextColor(QWidget &widget, SystemColor which);
 
 // True when the application palette is a dark one.
 bool darkAppearance();

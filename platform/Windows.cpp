@@ -1,5 +1,6 @@
 #include "platform/Windows.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,23 +11,33 @@ namespace platform {
 
 namespace {
 
+// Calls back on the close event of one window, or of any top-level window
+// when `only` is null; lives as long as `context`.
 class CloseWatcher : public QObject {
 public:
-    CloseWatcher(QWidget &window, std::function<void()> willClose)
-        : QObject(&window), m_willClose(std::move(willClose))
+    CloseWatcher(QObject &context, QWidget *only, std::function<void()> willClose)
+        : QObject(&context), m_only(only), m_willClose(std::move(willClose))
     {
-        window.installEventFilter(this);
+        if (only)
+            only->installEventFilter(this);
+        else
+            QCoreApplication::instance()->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Close && watched == parent() && m_willClose)
+        if (event->type() != QEvent::Close || !watched->isWidgetType())
+            return false;
+        const bool watchedWindow =
+            m_only ? watched == m_only : static_cast<QWidget *>(watched)->isWindow();
+        if (watchedWindow && m_willClose)
             m_willClose();
         return false;
     }
 
 private:
+    QWidget *m_only;
     std::function<void()> m_willClose;
 };
 
@@ -57,7 +68,12 @@ void activateAndFront(QWidget &window)
 
 void onWindowWillClose(QWidget &window, std::function<void()> willClose)
 {
-    new CloseWatcher(window, std::move(willClose));
+    new CloseWatcher(window, &window, std::move(willClose));
+}
+
+void onAnyWindowWillClose(QObject &context, std::function<void()> willClose)
+{
+    new CloseWatcher(context, nullptr, std::move(willClose));
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QObject;
 class QString;
 class QWidget;
 
@@ -21,5 +22,9 @@ void activateAndFront(QWidget &window);
 // Calls `willClose` when the window is about to close through its close
 // button (a close event). Hiding the window never calls it.
 void onWindowWillClose(QWidget &window, std::function<void()> willClose);
+
+// Calls `willClose` whenever any top-level window of the process is about
+// to close through its close button, for as long as `context` exists.
+void onAnyWindowWillClose(QObject &context, std::function<void()> willClose);
 
 } // namespace platform
