@@ -139,10 +139,7 @@ private slots:
         QVERIFY2(looksLit(hovering), qPrintable(hovering.name()));
         QVERIFY(release());
 
-        QVERIFY(picker.waitForExit());
-        QVERIFY(picker.exitedCleanly());
-        QCOMPARE(picker.stdoutBytes(), png + '\0' + webp + '\0' + folder + '\0' + raw + '\0' + png);
-        QCOMPARE(picker.stderrBytes(), QByteArray());
+        E2E_VERIFY_ENDED(picker, 10000, png + '\0' + webp + '\0' + folder + '\0' + raw + '\0' + png);
         QVERIFY(source.process.waitForReadyRead());
         QCOMPARE(source.stdoutBytes(), QByteArray("copy\n"));
     }
@@ -173,10 +170,7 @@ private slots:
         // Still waiting for a choice; the close button ends it with nothing.
         QVERIFY(!picker.waitForExit(300));
         QVERIFY(closeThroughWindowManager(window));
-        QVERIFY(picker.waitForExit());
-        QVERIFY(picker.exitedCleanly());
-        QCOMPARE(picker.stdoutBytes(), QByteArray());
-        QCOMPARE(picker.stderrBytes(), QByteArray());
+        E2E_VERIFY_ENDED(picker, 10000, QByteArray());
     }
 
     void closeButtonEndsWithEmptyOutput()
@@ -185,10 +179,7 @@ private slots:
         const quint64 window = startPicker(picker);
         QVERIFY(window);
         QVERIFY(closeThroughWindowManager(window));
-        QVERIFY(picker.waitForExit());
-        QVERIFY(picker.exitedCleanly());
-        QCOMPARE(picker.stdoutBytes(), QByteArray());
-        QCOMPARE(picker.stderrBytes(), QByteArray());
+        E2E_VERIFY_ENDED(picker, 10000, QByteArray());
     }
 
     void returnOpensChooserAndTypedFolderIsPrinted()
@@ -204,10 +195,7 @@ private slots:
 
         QVERIFY(xdotool({"type", "--delay", "50", QString::fromUtf8(folder) + QLatin1Char('/')}));
         QVERIFY(xdotool({"key", "Return"}));
-        QVERIFY(picker.waitForExit());
-        QVERIFY(picker.exitedCleanly());
-        QCOMPARE(picker.stdoutBytes(), folder);
-        QCOMPARE(picker.stderrBytes(), QByteArray());
+        E2E_VERIFY_ENDED(picker, 10000, folder);
     }
 
     void cancelledChooserLeavesDropWorking()
@@ -228,10 +216,7 @@ private slots:
         QVERIFY(sourceWindow);
         QVERIFY(pressAndHover(sourceWindow, clientGeometry(window).center()));
         QVERIFY(release());
-        QVERIFY(picker.waitForExit());
-        QVERIFY(picker.exitedCleanly());
-        QCOMPARE(picker.stdoutBytes(), png);
-        QCOMPARE(picker.stderrBytes(), QByteArray());
+        E2E_VERIFY_ENDED(picker, 10000, png);
     }
 
     void snapshotTakesTheScreensPixelRatio()
@@ -241,17 +226,13 @@ private slots:
         environment.insert(QStringLiteral("KELO_DROP_SNAPSHOT"), picture);
         environment.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), QStringLiteral("2"));
         Program picker(QStringLiteral(KELO_DROP), {}, environment);
-        QVERIFY(picker.waitForExit());
-        QVERIFY(picker.exitedCleanly());
-        QCOMPARE(picker.stdoutBytes(), QByteArray());
-        QCOMPARE(picker.stderrBytes(), QByteArray());
+        E2E_VERIFY_ENDED(picker, 10000, QByteArray());
 
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
         environment.insert(QStringLiteral("KELO_DROP_SNAPSHOT"), picture + QStringLiteral(".1x.png"));
         Program offscreen(QStringLiteral(KELO_DROP), {}, environment);
-        QVERIFY(offscreen.waitForExit());
-        QVERIFY(offscreen.exitedCleanly());
+        E2E_VERIFY_ENDED(offscreen, 10000, QByteArray());
         QCOMPARE(QImage(picture).size(), QImage(picture + QStringLiteral(".1x.png")).size() * 2);
     }
 
@@ -263,10 +244,7 @@ private slots:
         const quint64 window = startPicker(picker);
         QVERIFY(window);
         QVERIFY(closeThroughWindowManager(window));
-        QVERIFY(picker.waitForExit());
-        QVERIFY(picker.exitedCleanly());
-        QCOMPARE(picker.stdoutBytes(), QByteArray());
-        QCOMPARE(picker.stderrBytes(), QByteArray());
+        E2E_VERIFY_ENDED(picker, 10000, QByteArray());
     }
 };
 

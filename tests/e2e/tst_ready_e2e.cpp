@@ -108,10 +108,7 @@ void TestReadyE2E::missingFolderFloatsTopRightUntilItIsThere()
 
     QVERIFY(QDir().mkpath(folder(QStringLiteral("photos"))));
     // One re-check pass plus one refresh tick: about two seconds at most.
-    QVERIFY(ready->waitForExit(3500));
-    QVERIFY(ready->exitedCleanly());
-    QCOMPARE(ready->stdoutBytes(), QByteArray());
-    QCOMPARE(ready->stderrBytes(), QByteArray());
+    E2E_VERIFY_ENDED(*ready, 3500, QByteArray());
 }
 
 void TestReadyE2E::closeBeforeOpeningSettingsEnds()
@@ -120,10 +117,7 @@ void TestReadyE2E::closeBeforeOpeningSettingsEnds()
     const quint64 window = e2e::waitForWindow(ReadyClass);
     QVERIFY(window);
     QVERIFY(e2e::closeThroughWindowManager(window));
-    QVERIFY(ready->waitForExit(5000));
-    QVERIFY(ready->exitedCleanly());
-    QCOMPARE(ready->stdoutBytes(), QByteArray());
-    QCOMPARE(ready->stderrBytes(), QByteArray());
+    E2E_VERIFY_ENDED(*ready, 5000, QByteArray());
 }
 
 void TestReadyE2E::afterOpeningSettingsTheWindowComesBack()
@@ -157,10 +151,7 @@ void TestReadyE2E::afterOpeningSettingsTheWindowComesBack()
     QTRY_VERIFY_WITH_TIMEOUT(atTopRight(back), 5000);
 
     QVERIFY(QDir().mkpath(folder(QStringLiteral("later"))));
-    QVERIFY(ready->waitForExit(3500));
-    QVERIFY(ready->exitedCleanly());
-    QCOMPARE(ready->stdoutBytes(), QByteArray());
-    QCOMPARE(ready->stderrBytes(), QByteArray());
+    E2E_VERIFY_ENDED(*ready, 3500, QByteArray());
 }
 
 void TestReadyE2E::samePathUnderTwoLabelsIsOneState()
@@ -170,8 +161,7 @@ void TestReadyE2E::samePathUnderTwoLabelsIsOneState()
     QVERIFY(e2e::waitForWindow(ReadyClass));
     // Both items turn granted at the same refresh, so the program ends.
     QVERIFY(QDir().mkpath(path));
-    QVERIFY(ready->waitForExit(3500));
-    QVERIFY(ready->exitedCleanly());
+    E2E_VERIFY_ENDED(*ready, 3500, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestReadyE2E)

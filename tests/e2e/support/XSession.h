@@ -6,6 +6,17 @@
 #include <QString>
 #include <QStringList>
 
+// Fails the running test unless `program` ends by itself within
+// `timeoutMs`, with status 0, exactly `expected` on stdout and nothing on
+// stderr.
+#define E2E_VERIFY_ENDED(program, timeoutMs, expected)                                                          \
+    do {                                                                                                       \
+        QVERIFY((program).waitForExit(timeoutMs));                                                             \
+        QVERIFY((program).exitedCleanly());                                                                    \
+        QCOMPARE((program).stdoutBytes(), QByteArray(expected));                                               \
+        QCOMPARE((program).stderrBytes(), QByteArray());                                                       \
+    } while (false)
+
 // Helpers for tests that drive the built programs on the private X server
 // of the test session, as a user would.
 namespace e2e {
