@@ -1,6 +1,7 @@
 // The folder chooser: a window-modal, folders-only file dialog in Japanese
 // whose confirmed folder is handed off as the only path.
 #include "KeloDrop/App.h"
+#include "WatchedPicker.h"
 #include "KeloDrop/DropView.h"
 #include "KeloDrop/Finish.h"
 #include "KeloTestMain.h"
@@ -88,12 +89,7 @@ private slots:
 
     void init()
     {
-        m_handed.clear();
-        m_cancels = 0;
-        m_app = std::make_unique<App>();
-        m_app->handOff = [this](const QList<QUrl> &urls) { m_handed.append(urls); };
-        m_app->cancel = [this] { ++m_cancels; };
-        m_app->applicationDidFinishLaunching();
+        m_app = makeWatchedPicker(m_handed, m_cancels);
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
     }
 

@@ -1,6 +1,7 @@
 // The picker window: its title, fixed size, texts and layout, the Return
 // key, and what closing it does.
 #include "KeloDrop/App.h"
+#include "WatchedPicker.h"
 #include "KeloDrop/DropView.h"
 #include "KeloTestMain.h"
 #include "platform/Colors.h"
@@ -48,12 +49,7 @@ private slots:
 
     void init()
     {
-        m_handed.clear();
-        m_cancels = 0;
-        m_app = std::make_unique<App>();
-        m_app->handOff = [this](const QList<QUrl> &urls) { m_handed.append(urls); };
-        m_app->cancel = [this] { ++m_cancels; };
-        m_app->applicationDidFinishLaunching();
+        m_app = makeWatchedPicker(m_handed, m_cancels);
         QVERIFY(m_app->window());
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
     }

@@ -1,0 +1,23 @@
+#pragma once
+
+// A picker window whose ways of ending are recorded instead of ending the
+// test process.
+#include "KeloDrop/App.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <memory>
+
+// Builds the picker as launching does; every hand-off is appended to
+// `handed` and every cancel counts in `cancels` (both start empty).
+inline std::unique_ptr<App> makeWatchedPicker(QList<QList<QUrl>> &handed, int &cancels)
+{
+    handed.clear();
+    cancels = 0;
+    auto app = std::make_unique<App>();
+    app->handOff = [&handed](const QList<QUrl> &urls) { handed.append(urls); };
+    app->cancel = [&cancels] { ++cancels; };
+    app->applicationDidFinishLaunching();
+    return app;
+}
