@@ -1,6 +1,5 @@
 // The built KeloDrop as the host runs it: without a display it ends at
 // once, silently, with status 0.
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
@@ -35,14 +34,11 @@ private slots:
 
         QProcess drop;
         drop.setProcessEnvironment(env);
-        QElapsedTimer clock;
-        clock.start();
         drop.start(QStringLiteral(KELO_DROP), {});
         QVERIFY(drop.waitForStarted());
         drop.closeWriteChannel();
-        QVERIFY(drop.waitForFinished(10000));
-
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        // Ends by itself, at once: no window to wait for.
+        QVERIFY(drop.waitForFinished(5000));
         QCOMPARE(drop.exitStatus(), QProcess::NormalExit);
         QCOMPARE(drop.exitCode(), 0);
         QCOMPARE(drop.readAllStandardError(), QByteArray());
