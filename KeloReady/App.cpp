@@ -123,6 +123,8 @@ void App::applicationDidFinishLaunching()
         end();
     });
 
+    // The quit timer of the event loop; the watchdog armed at start (see
+    // launch()) holds the same limit when the main thread is stuck.
     QTimer::singleShot(m_timing.limit, QCoreApplication::instance(), [end = terminate] { end(); });
 
     m_ready->show();
