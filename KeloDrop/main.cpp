@@ -8,7 +8,7 @@ int main(int argc, char **argv)
 {
     platform::prepareProcess();
     const bool snapshot = snapshotPath().has_value();
-    const bool display = platform::displayAvailable();
+    const bool display = platform::selectDisplay(platform::WindowSystemNeed::Any);
     // Without a display there is nothing to choose from: end as a cancel.
     if (!snapshot && !display)
         platform::terminate();

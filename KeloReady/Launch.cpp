@@ -21,7 +21,9 @@ int launch(int argc, char **argv, Timing timing)
     // display.
     if (!delegate->launchProbe())
         platform::terminate();
-    if (!platform::displayAvailable())
+    // The window places itself on screen and comes back to the front when
+    // the settings are left: an X server (XWayland too) is preferred for that.
+    if (!platform::selectDisplay(platform::WindowSystemNeed::X11Services))
         platform::terminate();
     // The arguments are folders, not toolkit options: Qt sees none of them.
     int toolkitArgc = 1;

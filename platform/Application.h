@@ -16,8 +16,8 @@ enum class Screen {
 // taskbar/dock presence of its own, and no quitting when the last window
 // closes (each program decides itself when to end). Qt's own dialogs speak
 // Japanese like the rest of the programs.
-// Call prepareProcess() and check displayAvailable() first: Qt aborts the
-// process when it cannot reach a display.
+// Call prepareProcess() and selectDisplay() first: Qt aborts the process when
+// it cannot reach a display.
 QApplication &createApplication(int &argc, char **argv, Screen screen);
 
 // Runs the event loop. `didFinishLaunching` runs once, on the loop's first

@@ -1,0 +1,67 @@
+#include "platform/Display.h"
+
+#include <QTest>
+
+using platform::DisplaySession;
+using platform::WindowSystemNeed;
+
+Q_DECLARE_METATYPE(WindowSystemNeed)
+
+class tst_Display : public QObject {
+    Q_OBJECT
+
+private slots:
+    void choosesThePlatform_data()
+    {
+        QTest::addColumn<QByteArray>("requested");
+        QTest::addColumn<QByteArray>("sessionType");
+        QTest::addColumn<bool>("x");
+        QTest::addColumn<bool>("wayland");
+        QTest::addColumn<WindowSystemNeed>("need");
+        QTest::addColumn<QByteArray>("expected");
+
+        const auto any = WindowSystemNeed::Any;
+        const auto x11 = WindowSystemNeed::X11Services;
+
+        // An X11 session.
+        QTest::newRow("x11 session, picker") << QByteArray() << QByteArray("x11") << true << false << any << QByteArray("xcb");
+        QTest::newRow("x11 session, helper") << QByteArray() << QByteArray("x11") << true << false << x11 << QByteArray("xcb");
+        // A Wayland session with XWayland: the picker goes native, the
+        // readiness helper takes XWayland.
+        QTest::newRow("wayland+xwayland, picker") << QByteArray() << QByteArray("wayland") << true << true << any << QByteArray("wayland");
+        QTest::newRow("wayland+xwayland, helper") << QByteArray() << QByteArray("wayland") << true << true << x11 << QByteArray("xcb");
+        QTest::newRow("wayland requested, helper") << QByteArray("wayland") << QByteArray("wayland") << true << true << x11 << QByteArray("xcb");
+        // Without XWayland both still run, natively.
+        QTest::newRow("wayland only, picker") << QByteArray() << QByteArray("wayland") << false << true << any << QByteArray("wayland");
+        QTest::newRow("wayland only, helper") << QByteArray() << QByteArray("wayland") << false << true << x11 << QByteArray("wayland");
+        // A Wayland session whose Qt plugin is missing falls back to XWayland.
+        QTest::newRow("no wayland plugin, picker") << QByteArray() << QByteArray("wayland") << true << false << any << QByteArray("xcb");
+        // What the user asked for, when it can be reached, for the picker.
+        QTest::newRow("xcb requested, picker") << QByteArray("xcb") << QByteArray("wayland") << true << true << any << QByteArray("xcb");
+        QTest::newRow("list requested, picker") << QByteArray("wayland;xcb") << QByteArray("x11") << true << false << any << QByteArray("xcb");
+        QTest::newRow("options kept, picker") << QByteArray("wayland:nohighdpi") << QByteArray("wayland") << true << true << any << QByteArray("wayland:nohighdpi");
+        QTest::newRow("unreachable request, picker") << QByteArray("xcb") << QByteArray("wayland") << false << true << any << QByteArray("wayland");
+        // Off-screen is always there when named.
+        QTest::newRow("offscreen, picker") << QByteArray("offscreen") << QByteArray() << false << false << any << QByteArray("offscreen");
+        QTest::newRow("offscreen, helper") << QByteArray("offscreen") << QByteArray("wayland") << true << true << x11 << QByteArray("offscreen");
+        // Nothing to reach.
+        QTest::newRow("no display, picker") << QByteArray() << QByteArray() << false << false << any << QByteArray();
+        QTest::newRow("no display, helper") << QByteArray("xcb") << QByteArray("x11") << false << false << x11 << QByteArray();
+    }
+
+    void choosesThePlatform()
+    {
+        QFETCH(QByteArray, requested);
+        QFETCH(QByteArray, sessionType);
+        QFETCH(bool, x);
+        QFETCH(bool, wayland);
+        QFETCH(WindowSystemNeed, need);
+        QFETCH(QByteArray, expected);
+
+        const DisplaySession session{requested, sessionType, x, wayland};
+        QCOMPARE(platform::choosePlatform(session, need), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Display)
+#include "tst_display.moc"
