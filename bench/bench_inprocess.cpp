@@ -1,0 +1,130 @@
+// In-process benchmarks (Google Benchmark) on the off-screen platform: a drop
+// of many files through the drop view, the readiness window's rebuild, and
+// the folder probe on an empty and on a crowded folder.
+#include "KeloDrop/DropView.h"
+#include "KeloDrop/Finish.h"
+#include "KeloReady/ReadyItem.h"
+#include "KeloReady/UseReadyWindow.h"
+#include "platform/FolderProbe.h"
+#include "platform/HandOff.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A folder holding `count` empty files named img00000.png and so on.
+QByteArray folderWithFiles(int count)
+{
+    const QByteArray path = QFile::encodeName(scratch().path()) + "/files" + QByteArray::number(count);
+    if (::mkdir(path.constData(), 0755) == 0) {
+        for (int i = 0; i < count; ++i) {
+            const QByteArray file = path + "/img" + QByteArray::number(i).rightJustified(6, '0') + ".png";
+            ::close(::open(file.constData(), O_CREAT | O_WRONLY, 0644));
+        }
+    }
+    return path;
+}
+
+// A drop's data as it comes from another program: a text/uri-list.
+std::unique_ptr<QMimeData> dropData(int count)
+{
+    const QByteArray folder = folderWithFiles(count);
+    QByteArray list;
+    for (int i = 0; i < count; ++i)
+        list += QUrl::fromLocalFile(QFile::decodeName(folder + "/img" + QByteArray::number(i).rightJustified(6, '0') + ".png"))
+                    .toEncoded()
+                + "\r\n";
+    auto data = std::make_unique<QMimeData>();
+    data->setData(QStringLiteral("text/uri-list"), list);
+    return data;
+}
+
+// From the drag's entry (the drop zone's answer to it) and the drop to every
+// path written out (to /dev/null here; the
+// program writes them to its standard output and ends).
+void BM_Drop(benchmark::State &state)
+{
+    const std::unique_ptr<QMimeData> data = dropData(static_cast<int>(state.range(0)));
+    const int null = ::open("/dev/null", O_WRONLY);
+    qsizetype written = 0;
+    DropView view;
+    view.setHandOff([&](const QList<QUrl> &urls) {
+        const QByteArray bytes = handOffBytes(urls);
+        platform::writeAll(null, bytes);
+        written = urls.size();
+    });
+    for (auto _ : state) {
+        written = 0;
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &drop);
+        QCoreApplication::sendPostedEvents();
+        if (written != state.range(0)) {
+            state.SkipWithError(QByteArray("only %1 of the paths were written").replace("%1", QByteArray::number(written)).constData());
+            break;
+        }
+    }
+    ::close(null);
+}
+BENCHMARK(BM_Drop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One rebuild of the readiness window's whole content while it is shown,
+// with the event-loop turn that lays it out and paints it.
+void BM_Build(benchmark::State &state)
+{
+    QList<ReadyItem> items;
+    for (int i = 0; i < state.range(0); ++i)
+        items.append(ReadyItem(QStringLiteral("フォルダ %1").arg(i), QStringLiteral("中の画像を開いて、記録を消すため"),
+                               QStringLiteral("settings:"), [i] { return i % 3 == 0; }));
+    UseReadyWindow window(QStringLiteral("Brindol"), QStringLiteral("画像のあるフォルダを開く"), items,
+                          QStringLiteral("選んだ画像だけを、この Mac の中で書き換えます。外へは何も送りません。"),
+                          std::chrono::hours(1));
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        window.build();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_Build)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// One probe; range 0 is the number of entries in the folder.
+void BM_Probe(benchmark::State &state)
+{
+    const QByteArray folder = folderWithFiles(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        if (!platform::canRead(folder))
+            state.SkipWithError("folder not listable");
+    }
+}
+BENCHMARK(BM_Probe)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
