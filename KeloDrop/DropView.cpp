@@ -8,7 +8,6 @@
 #include "platform/Symbols.h"
 
 #include <QDragEnterEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -41,9 +40,7 @@ DropView::DropView(QWidget *parent)
     , m_handOff(finish)
 {
     setAcceptDrops(true);
-    m_icon->setPixmap(platform::arrowDownDocSymbol(40, platform::FontWeight::Light,
-                                                   systemColor(SystemColor::SecondaryLabel),
-                                                   qGuiApp->devicePixelRatio()));
+    platform::showArrowDownDocSymbol(*m_icon, 40, platform::FontWeight::Light, SystemColor::SecondaryLabel);
     m_icon->setAlignment(Qt::AlignCenter);
 
     // The three sit centred as one block and keep their natural sizes.

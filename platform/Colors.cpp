@@ -1,5 +1,6 @@
 #include "platform/Colors.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
@@ -18,6 +19,45 @@ QColor vivid(bool dark, QRgb light, QRgb darkTint)
 {
     return QColor::fromRgb(dark ? darkTint : light);
 }
+
+void paintText(QWidget &widget, SystemColor which)
+{
+    const QColor color = systemColor(which);
+    QPalette palette = widget.palette();
+    if (palette.isBrushSet(QPalette::Active, QPalette::WindowText) && palette.color(QPalette::WindowText) == color
+        && palette.color(QPalette::ButtonText) == color)
+        return;
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget.setPalette(palette);
+}
+
+// A text colour set on a widget is a fixed colour in the widget's own
+// palette, which a new application palette does not touch. This keeps it
+// named: whenever the palette reaching the widget changes (a window hears
+// of a new application palette, its children of their parent's new one),
+// the colour is looked up again.
+class TextColorKeeper : public QObject {
+public:
+    TextColorKeeper(QWidget &widget, SystemColor which)
+        : QObject(&widget), which(which)
+    {
+        setObjectName(name());
+        widget.installEventFilter(this);
+    }
+
+    static QString name() { return QStringLiteral("platform::TextColorKeeper"); }
+
+    SystemColor which;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+            paintText(static_cast<QWidget &>(*watched), which);
+        return false;
+    }
+};
 
 } // namespace
 
@@ -50,10 +90,13 @@ QColor systemColor(SystemColor which)
 
 void setTextColor(QWidget &widget, SystemColor which)
 {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, systemColor(which));
-    palette.setColor(QPalette::ButtonText, systemColor(which));
-    widget.setPalette(palette);
+    paintText(widget, which);
+    auto *keeper = static_cast<TextColorKeeper *>(
+        widget.findChild<QObject *>(TextColorKeeper::name(), Qt::FindDirectChildrenOnly));
+    if (keeper)
+        keeper->which = which;
+    else
+        new TextColorKeeper(widget, which);
 }
 
 } // namespace platform

@@ -27,7 +27,8 @@ enum class SystemColor {
 
 QColor systemColor(SystemColor which);
 
-// Draws the widget's text (a label's, a button's) in `which`.
+// Draws the widget's text (a label's, a button's) in `which`, looked up
+// again whenever the application palette changes.
 void setTextColor(QWidget &widget, SystemColor which);
 
 // True when the application palette is a dark one.
