@@ -102,9 +102,12 @@ QPixmap arrowDownDocSymbol(qreal pointSize, FontWeight weight, const QColor &tin
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(tint, line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(outline);
-    painter.drawPath(dogEar);
-    painter.drawPath(arrow);
+    // One path, stroked once: where its lines meet, a translucent tint is
+    // laid on once rather than once per line.
+    QPainterPath symbol = outline;
+    symbol.addPath(dogEar);
+    symbol.addPath(arrow);
+    painter.drawPath(symbol);
     return pixmap;
 }
 
