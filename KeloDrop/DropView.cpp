@@ -2,6 +2,7 @@
 
 #include "KeloDrop/Filter.h"
 #include "KeloDrop/Finish.h"
+#include "platform/Accessibility.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
 #include "platform/MainLoop.h"
@@ -40,6 +41,11 @@ DropView::DropView(QWidget *parent)
     , m_handOff(finish)
 {
     setAcceptDrops(true);
+    // To a screen reader the zone is one group named and described by its
+    // two lines; there is no drop target role to give it.
+    platform::setAccessibleRole(*this, QAccessible::Grouping);
+    setAccessibleName(m_main->text());
+    setAccessibleDescription(m_sub->text());
     platform::showArrowDownDocSymbol(*m_icon, 40, platform::FontWeight::Light, SystemColor::SecondaryLabel);
     m_icon->setAlignment(Qt::AlignCenter);
 

@@ -3,6 +3,7 @@
 #include "KeloReady/ItemListBox.h"
 #include "KeloReady/StatusMark.h"
 #include "KeloReady/WrappingLabel.h"
+#include "platform/Accessibility.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
 
@@ -143,6 +144,11 @@ QWidget *itemRow(const ReadyItem &item, qsizetype index, const std::function<voi
 
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("row"));
+    // A screen reader names the row by its item; its status mark says
+    // whether the item is granted.
+    platform::setAccessibleRole(*row, QAccessible::Grouping);
+    row->setAccessibleName(item.name());
+    row->setAccessibleDescription(item.why());
     auto *box = stack<QHBoxLayout>(*row, 10, QMargins(12, 10, 12, 10));
     box->addWidget(new StatusMark(granted), 0, Qt::AlignVCenter);
     box->addWidget(textColumn, 0, Qt::AlignVCenter);
@@ -155,6 +161,7 @@ QWidget *separator()
 {
     auto *line = new QFrame;
     line->setObjectName(QStringLiteral("separator"));
+    platform::setAccessibleRole(*line, QAccessible::Separator);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setLineWidth(1);

@@ -1,5 +1,6 @@
 #include "KeloReady/StatusMark.h"
 
+#include "platform/Accessibility.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
 
@@ -14,6 +15,9 @@ StatusMark::StatusMark(bool granted, QWidget *parent)
     : QWidget(parent), m_granted(granted)
 {
     setFixedSize(Size, Size);
+    // Read out as a word; the check inside is only its look.
+    platform::setAccessibleRole(*this, QAccessible::Graphic, true);
+    setAccessibleName(granted ? GrantedWord : MissingWord);
     if (!granted)
         return;
     auto *check = new QLabel(QStringLiteral("✓"), this);
