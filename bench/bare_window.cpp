@@ -1,16 +1,28 @@
 // The least a Qt Widgets program does to put a titled window with one line
 // of Japanese text on screen: the yardstick for the start-up and memory of
-// the programs' windows. It stays until it is closed or killed.
+// the programs' windows. With --bold a second line in bold follows, which
+// makes Qt load a second face of the CJK font, as a window with a bold
+// heading must. It stays until it is closed or killed.
 #include <QApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QLabel window(QStringLiteral("画像の見えない記録（メタデータ）を消します"));
+    QWidget window;
     window.setWindowTitle(QStringLiteral("Brindol"));
-    window.setAlignment(Qt::AlignCenter);
     window.resize(460, 300);
+    auto *stack = new QVBoxLayout(&window);
+    const QString text = QStringLiteral("画像の見えない記録（メタデータ）を消します");
+    stack->addWidget(new QLabel(text), 0, Qt::AlignCenter);
+    if (argc > 1 && qstrcmp(argv[1], "--bold") == 0) {
+        auto *bold = new QLabel(text);
+        QFont font = bold->font();
+        font.setBold(true);
+        bold->setFont(font);
+        stack->addWidget(bold, 0, Qt::AlignCenter);
+    }
     window.show();
     return app.exec();
 }
