@@ -1,6 +1,7 @@
 #include "KeloReady/UseReadyWindow.h"
 
 #include "KeloReady/ReadyContent.h"
+#include "platform/Accessibility.h"
 #include "platform/Screens.h"
 #include "platform/SettingsOpener.h"
 #include "platform/UserDefaults.h"
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -30,6 +32,28 @@ void openSettingsFor(const ReadyItem &item)
     const QUrl url(item.settingsURL(), QUrl::StrictMode);
     if (url.isValid() && !url.scheme().isEmpty())
         platform::openSettingsPage(url);
+}
+
+// The tag of `widget` when it is a settings button.
+std::optional<qlonglong> settingsButtonTag(const QWidget *widget)
+{
+    if (!qobject_cast<const QPushButton *>(widget) || widget->objectName() != QLatin1String("openSettings"))
+        return std::nullopt;
+    return widget->property("tag").toLongLong();
+}
+
+// Focuses the settings button tagged `tag` in `content`; without one (or
+// without a tag) nothing in the window keeps the focus.
+void restoreFocus(QWidget &window, QWidget &content, std::optional<qlonglong> tag)
+{
+    const QList<QPushButton *> buttons = content.findChildren<QPushButton *>(QStringLiteral("openSettings"));
+    const auto same = std::find_if(buttons.begin(), buttons.end(), [tag](const QPushButton *button) {
+        return settingsButtonTag(button) == tag;
+    });
+    if (tag && same != buttons.end())
+        (*same)->setFocus(Qt::OtherFocusReason);
+    else if (QWidget *focused = window.focusWidget())
+        focused->clearFocus();
 }
 
 } // namespace
@@ -65,6 +89,7 @@ void UseReadyWindow::build()
         m_window = std::make_unique<QWidget>();
         m_window->setObjectName(QStringLiteral("readyWindow"));
         platform::makeTitledClosableWindow(*m_window, m_appName);
+        platform::setAccessibleRole(*m_window, QAccessible::Window);
         m_window->resize(Width, 220);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -76,11 +101,17 @@ void UseReadyWindow::build()
             openSettings(pressed->property("tag").toLongLong());
         });
     });
+    // The keyboard focus goes with the old tree; it comes back on the new
+    // button of the same item, so a keyboard or screen reader user can reach
+    // a button that is replaced every tick.
+    const std::optional<qlonglong> focusedTag = settingsButtonTag(m_window->focusWidget());
     // Nothing of the old tree is kept; no signal of the old tree is on the
     // stack here (buttons only open settings), so it can go at once.
     delete m_content;
     m_content = content;
     m_window->layout()->addWidget(content);
+    content->show();
+    restoreFocus(*m_window, *content, focusedTag);
     // The height follows the content at the fixed width; wrapped lines
     // need the width to know their height.
     m_window->setFixedSize(Width, content->heightForWidth(Width));
@@ -116,9 +147,17 @@ void UseReadyWindow::tick()
         close();
         if (onAllDone)
             onAllDone();
-    } else {
+    } else if (!settingsButtonHeld()) {
         build();
     }
+}
+
+bool UseReadyWindow::settingsButtonHeld() const
+{
+    if (!m_content)
+        return false;
+    const QList<QPushButton *> buttons = m_content->findChildren<QPushButton *>(QStringLiteral("openSettings"));
+    return std::any_of(buttons.begin(), buttons.end(), [](const QPushButton *button) { return button->isDown(); });
 }
 
 void UseReadyWindow::close()

@@ -81,6 +81,10 @@ public:
 
 private:
     void tick();
+    // A settings button is half-way through a press: a key or the mouse
+    // held on it, or the short press of an accessibility action. Replacing
+    // it then would lose the click, so the tick leaves the content alone.
+    bool settingsButtonHeld() const;
 
     QString m_appName;
     QString m_purpose;
