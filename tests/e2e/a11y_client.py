@@ -1,0 +1,144 @@
+#!/usr/bin/python3
+"""What a screen reader sees of a running program, through AT-SPI.
+
+  a11y_client.py tree APP ROLE NAME
+      waits for an object of ROLE named NAME in APP, then prints APP's whole
+      accessible tree as JSON (role, name, description, states, actions,
+      children)
+  a11y_client.py press APP ROLE NAME
+      waits for that object, then runs its "Press" action and waits until
+      the object is no longer pressed down
+  a11y_client.py focus-stays APP ROW NAME COUNT
+      waits until COUNT different objects named NAME, each inside a group
+      named ROW, have held the keyboard focus one after another (the
+      program replaces them); fails when anything else is seen focused
+
+Each waits at most 20 seconds and ends with status 1 when the wait fails.
+"""
+import json
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+TIMEOUT = 20.0
+
+
+def application(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def children(node):
+    return [c for c in (node.getChildAtIndex(i) for i in range(node.childCount)) if c is not None]
+
+
+def walk(node, parent=None):
+    yield node, parent
+    for child in children(node):
+        yield from walk(child, node)
+
+
+def actions(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def describe(node):
+    return {
+        "role": node.getRoleName(),
+        "name": node.name,
+        "description": node.description,
+        "states": sorted(pyatspi.stateToString(s) for s in node.getState().getStates()),
+        "actions": actions(node),
+        "children": [describe(child) for child in children(node)],
+    }
+
+
+def poll(step):
+    """Calls step() until it returns something other than None; objects that
+    go away while they are read only mean another try."""
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        try:
+            result = step()
+            if result is not None:
+                return result
+        except (GLib.Error, LookupError, RuntimeError):
+            pass
+        time.sleep(0.05)
+    sys.exit(f"a11y_client: gave up after {TIMEOUT:.0f} s")
+
+
+def find(app_name, role, name):
+    def step():
+        app = application(app_name)
+        if app is None:
+            return None
+        for node, _ in walk(app):
+            if node.getRoleName() == role and node.name == name:
+                return app, node
+        return None
+    return poll(step)
+
+
+def tree(app_name, role, name):
+    app, _ = find(app_name, role, name)
+    print(json.dumps(poll(lambda: describe(app)), ensure_ascii=False))
+
+
+def press(app_name, role, name):
+    _, node = find(app_name, role, name)
+    action = node.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if "Press" not in names or not action.doAction(names.index("Press")):
+        sys.exit("a11y_client: the press action failed")
+    # Qt's press holds the button down a moment before it clicks; a button
+    # that is gone was replaced, which the program does only after a click.
+    def released():
+        try:
+            return None if node.getState().contains(pyatspi.STATE_PRESSED) else True
+        except (GLib.Error, LookupError, RuntimeError):
+            return True
+    poll(released)
+
+
+def focus_stays(app_name, row, name, count):
+    seen = set()
+
+    def step():
+        app = application(app_name)
+        if app is None:
+            return None
+        for node, parent in walk(app):
+            if not node.getState().contains(pyatspi.STATE_FOCUSED):
+                continue
+            if node.name != name or parent is None or parent.name != row:
+                sys.exit(f"a11y_client: the focus is on {node.getRoleName()} {node.name!r}")
+            seen.add(node.path)
+        return True if len(seen) >= count else None
+    poll(step)
+
+
+def main(argv):
+    command = argv[1] if len(argv) > 1 else ""
+    if command == "tree" and len(argv) == 5:
+        tree(*argv[2:])
+    elif command == "press" and len(argv) == 5:
+        press(*argv[2:])
+    elif command == "focus-stays" and len(argv) == 6:
+        focus_stays(argv[2], argv[3], argv[4], int(argv[5]))
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv)

@@ -1,0 +1,231 @@
+#include "XSession.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace e2e;
+
+namespace {
+
+const QString DropMain = QStringLiteral("ここに画像かフォルダをドラッグしてください");
+const QString DropSub = QStringLiteral("PNG・JPG・WebP（いくつでもまとめてドラッグできます）");
+const QString FolderButton = QStringLiteral("フォルダを選ぶ…");
+const QString SettingsButton = QStringLiteral("設定を開く");
+const QString Why = QStringLiteral("中の画像を開いて、記録を消すため");
+
+// The screen-reader side: tests/e2e/a11y_client.py on Debian's own Python,
+// where pyatspi lives. Returns its stdout; `ok` tells whether it succeeded.
+QByteArray client(const QStringList &arguments, bool *ok)
+{
+    QProcess process;
+    process.setProcessEnvironment(displayEnvironment());
+    process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(KELO_A11Y_CLIENT)} + arguments);
+    const bool finished = process.waitForFinished(30000);
+    *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!*ok)
+        qWarning().noquote() << "a11y_client" << arguments.join(u' ') << process.readAllStandardError();
+    return process.readAllStandardOutput();
+}
+
+QJsonObject tree(const QString &app, const QString &role, const QString &name)
+{
+    bool ok = false;
+    const QByteArray json = client({QStringLiteral("tree"), app, role, name}, &ok);
+    return ok ? QJsonDocument::fromJson(json).object() : QJsonObject();
+}
+
+bool press(const QString &app, const QString &role, const QString &name)
+{
+    bool ok = false;
+    client({QStringLiteral("press"), app, role, name}, &ok);
+    return ok;
+}
+
+// The first node of `role` named `name` at or below `node`, depth first.
+QJsonObject findNode(const QJsonObject &node, const QString &role, const QString &name)
+{
+    if (node.value(u"role").toString() == role && node.value(u"name").toString() == name)
+        return node;
+    for (const QJsonValue child : node.value(u"children").toArray()) {
+        if (const QJsonObject found = findNode(child.toObject(), role, name); !found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+// The roles and names of a node's children, as "role:name".
+QStringList childList(const QJsonObject &node)
+{
+    QStringList list;
+    for (const QJsonValue child : node.value(u"children").toArray())
+        list.append(child[u"role"].toString() + u':' + child[u"name"].toString());
+    return list;
+}
+
+bool hasPress(const QJsonObject &node)
+{
+    return node.value(u"actions").toArray().contains(QStringLiteral("Press"));
+}
+
+} // namespace
+
+// The programs as a screen reader sees and drives them: through AT-SPI on a
+// private session bus, with Qt's accessibility bridge switched on.
+class TestAccessE2E : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void pickerZoneIsReadAndItsButtonPressedByName();
+    void readinessRowsReadTheirStateAndTheButtonPresses();
+    void keyboardFocusStaysOnTheButtonThroughRebuilds();
+
+private:
+    QProcessEnvironment programEnvironment() const;
+    std::unique_ptr<Program> startReady(const QStringList &arguments) const;
+
+    QProcess m_bus;
+    QTemporaryDir m_root;
+};
+
+void TestAccessE2E::initTestCase()
+{
+    QVERIFY2(!display().isEmpty(), "the X session fixture is not running");
+    QVERIFY(m_root.isValid());
+
+    // A session bus of this test's own; the accessibility bus starts on it
+    // when first asked for. Without DISPLAY the accessibility bus leaves
+    // the shared X server's root window alone.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    m_bus.setProcessEnvironment(environment);
+    m_bus.setStandardErrorFile(QProcess::nullDevice());
+    m_bus.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                 QStringLiteral("--print-address=1")});
+    QVERIFY2(m_bus.waitForStarted(), "dbus-daemon is missing (scripts/install-deps installs it)");
+    QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
+    const QByteArray address = m_bus.readLine().trimmed();
+    QVERIFY(!address.isEmpty());
+    // Every process the test starts, client and programs, uses this bus.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+}
+
+void TestAccessE2E::cleanupTestCase()
+{
+    if (m_bus.state() != QProcess::NotRunning) {
+        m_bus.terminate();
+        m_bus.waitForFinished();
+    }
+}
+
+QProcessEnvironment TestAccessE2E::programEnvironment() const
+{
+    QProcessEnvironment environment = displayEnvironment();
+    // What a desktop with a screen reader running tells the toolkit.
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    // The settings page has nothing to open here.
+    environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    environment.insert(QStringLiteral("BROWSER"), QStringLiteral("true"));
+    return environment;
+}
+
+std::unique_ptr<Program> TestAccessE2E::startReady(const QStringList &arguments) const
+{
+    return std::make_unique<Program>(QStringLiteral(KELO_READY), arguments, programEnvironment());
+}
+
+void TestAccessE2E::pickerZoneIsReadAndItsButtonPressedByName()
+{
+    const QString folder = m_root.filePath(QStringLiteral("picked"));
+    QVERIFY(QDir().mkpath(folder));
+    Program picker(QStringLiteral(KELO_DROP), {}, programEnvironment());
+
+    const QJsonObject app = tree(QStringLiteral("KeloDrop"), QStringLiteral("push button"), FolderButton);
+    const QJsonObject window = findNode(app, QStringLiteral("frame"), QStringLiteral("Brindol"));
+    QVERIFY(!window.isEmpty());
+    const QJsonObject zone = findNode(window, QStringLiteral("panel"), DropMain);
+    QVERIFY2(!zone.isEmpty(), qPrintable(childList(window).join(u", ")));
+    QCOMPARE(zone.value(u"description").toString(), DropSub);
+    QVERIFY(hasPress(findNode(window, QStringLiteral("push button"), FolderButton)));
+
+    // Pressed by name, the button opens the chooser, and a folder typed
+    // there is the choice.
+    QVERIFY(press(QStringLiteral("KeloDrop"), QStringLiteral("push button"), FolderButton));
+    QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(QStringLiteral("KeloDrop")).size(), 2, 10000);
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), folder + u'/'}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    E2E_VERIFY_ENDED(picker, 10000, folder.toUtf8());
+}
+
+void TestAccessE2E::readinessRowsReadTheirStateAndTheButtonPresses()
+{
+    const QString granted = m_root.filePath(QStringLiteral("photos"));
+    const QString missing = m_root.filePath(QStringLiteral("papers"));
+    QVERIFY(QDir().mkpath(granted));
+    auto ready = startReady({QStringLiteral("写真=") + granted, QStringLiteral("書類=") + missing});
+
+    const QJsonObject app = tree(QStringLiteral("KeloReady"), QStringLiteral("push button"), SettingsButton);
+    const QJsonObject done = findNode(app, QStringLiteral("panel"), QStringLiteral("写真"));
+    QCOMPARE(done.value(u"description").toString(), Why);
+    QVERIFY2(childList(done).contains(QStringLiteral("image:済み")), qPrintable(childList(done).join(u", ")));
+    QVERIFY(findNode(done, QStringLiteral("push button"), SettingsButton).isEmpty());
+    const QJsonObject waiting = findNode(app, QStringLiteral("panel"), QStringLiteral("書類"));
+    QCOMPARE(waiting.value(u"description").toString(), Why);
+    QVERIFY2(childList(waiting).contains(QStringLiteral("image:未許可")), qPrintable(childList(waiting).join(u", ")));
+    QVERIFY(hasPress(findNode(waiting, QStringLiteral("push button"), SettingsButton)));
+
+    // The press opened the settings: closing the window now only puts it away.
+    QVERIFY(press(QStringLiteral("KeloReady"), QStringLiteral("push button"), SettingsButton));
+    const quint64 window = waitForWindow(QStringLiteral("KeloReady"));
+    QVERIFY(window);
+    QVERIFY(closeThroughWindowManager(window));
+    QTRY_VERIFY_WITH_TIMEOUT(!windowVisible(QStringLiteral("KeloReady")), 5000);
+    QVERIFY(!ready->waitForExit(1500));
+
+    QVERIFY(QDir().mkpath(missing));
+    E2E_VERIFY_ENDED(*ready, 5000, QByteArray());
+}
+
+void TestAccessE2E::keyboardFocusStaysOnTheButtonThroughRebuilds()
+{
+    const QString first = m_root.filePath(QStringLiteral("first"));
+    const QString second = m_root.filePath(QStringLiteral("second"));
+    auto ready = startReady({QStringLiteral("書類=") + first, QStringLiteral("文書=") + second});
+    const quint64 window = waitForWindow(QStringLiteral("KeloReady"));
+    QVERIFY(window);
+
+    // Activation focuses the first button; Tab moves on to the second.
+    QVERIFY(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)}));
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 5000);
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+    // The button Tab reached and the three that replace it, one a tick.
+    bool ok = false;
+    client({QStringLiteral("focus-stays"), QStringLiteral("KeloReady"), QStringLiteral("文書"), SettingsButton,
+            QStringLiteral("4")},
+           &ok);
+    QVERIFY(ok);
+
+    // Space presses the focused button: the settings open, so closing the
+    // window only puts it away.
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    QVERIFY(closeThroughWindowManager(window));
+    QTRY_VERIFY_WITH_TIMEOUT(!windowVisible(QStringLiteral("KeloReady")), 5000);
+    QVERIFY(!ready->waitForExit(1500));
+
+    QVERIFY(QDir().mkpath(first));
+    QVERIFY(QDir().mkpath(second));
+    E2E_VERIFY_ENDED(*ready, 5000, QByteArray());
+}
+
+QTEST_GUILESS_MAIN(TestAccessE2E)
+#include "tst_access_e2e.moc"
