@@ -15,15 +15,23 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Grant states the test flips while the window runs.
-using Grants = std::shared_ptr<QList<bool>>;
+// Grant states the test flips while the window runs, and how often the
+// items were asked.
+struct GrantState {
+    QList<bool> granted;
+    int asked = 0;
+};
+using Grants = std::shared_ptr<GrantState>;
 
 std::unique_ptr<UseReadyWindow> makeWindow(const Grants &grants, std::chrono::milliseconds tick)
 {
     QList<ReadyItem> items;
-    for (qsizetype i = 0; i < grants->size(); ++i) {
+    for (qsizetype i = 0; i < grants->granted.size(); ++i) {
         items.append(ReadyItem(u"項目%1"_qs.arg(i), u"理由%1"_qs.arg(i), u"https://example.invalid/%1"_qs.arg(i),
-                               [grants, i] { return grants->at(i); }));
+                               [grants, i] {
+                                   ++grants->asked;
+                                   return grants->granted.at(i);
+                               }));
     }
     return std::make_unique<UseReadyWindow>(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, items, u"安心の一行"_qs, tick);
 }
@@ -68,6 +76,7 @@ private slots:
     void rowsReadAsNameReasonAndState();
     void keyboardFocusOutlivesTheRebuild_data();
     void keyboardFocusOutlivesTheRebuild();
+    void aHeldKeyOutlastsTheTicks();
 
 private:
     QList<QUrl> m_opened;
@@ -94,7 +103,7 @@ void TestReadyAccess::rowsReadAsNameReasonAndState_data()
 void TestReadyAccess::rowsReadAsNameReasonAndState()
 {
     QFETCH(QList<bool>, granted);
-    auto ready = makeWindow(std::make_shared<QList<bool>>(granted), 1h);
+    auto ready = makeWindow(std::make_shared<GrantState>(GrantState{granted}), 1h);
     ready->build();
 
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(ready->window());
@@ -152,7 +161,7 @@ void TestReadyAccess::keyboardFocusOutlivesTheRebuild()
     QFETCH(int, grantedMeanwhile);
     QFETCH(qlonglong, focusAfter);
 
-    const Grants grants = std::make_shared<QList<bool>>(QList<bool>{false, false});
+    const Grants grants = std::make_shared<GrantState>(GrantState{{false, false}});
     auto ready = makeWindow(grants, 20ms);
     ready->show();
     QWidget *window = ready->window();
@@ -166,7 +175,7 @@ void TestReadyAccess::keyboardFocusOutlivesTheRebuild()
     QCOMPARE(focusedTag(), tabbedTo);
 
     if (grantedMeanwhile >= 0)
-        (*grants)[grantedMeanwhile] = true;
+        grants->granted[grantedMeanwhile] = true;
     for (int tick = 0; tick < 3; ++tick) {
         QVERIFY(waitForRebuild(*window));
         QCOMPARE(focusedTag(), focusAfter);
@@ -176,6 +185,31 @@ void TestReadyAccess::keyboardFocusOutlivesTheRebuild()
     QTest::keyClick(window->windowHandle(), Qt::Key_Space);
     const QList<QUrl> expected = focusAfter < 0 ? QList<QUrl>{} : QList<QUrl>{QUrl(u"https://example.invalid/%1"_qs.arg(focusAfter))};
     QCOMPARE(m_opened, expected);
+}
+
+void TestReadyAccess::aHeldKeyOutlastsTheTicks()
+{
+    const Grants grants = std::make_shared<GrantState>(GrantState{{false}});
+    auto ready = makeWindow(grants, 20ms);
+    ready->show();
+    QWidget *window = ready->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_VERIFY(focusedTag() == 0);
+
+    // Space goes down on the button and stays down for three ticks: the
+    // button it went down on is still there to take the release.
+    QPointer<QWidget> held = QApplication::focusWidget();
+    QTest::keyPress(window->windowHandle(), Qt::Key_Space);
+    const int asked = grants->asked;
+    QTRY_VERIFY(grants->asked >= asked + 3);
+    QVERIFY(held);
+    QTest::keyRelease(window->windowHandle(), Qt::Key_Space);
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/0"_qs)});
+
+    // Once let go, the ticks rebuild again.
+    QVERIFY(waitForRebuild(*window));
+    QVERIFY(!held);
 }
 
 QTEST_MAIN(TestReadyAccess)
