@@ -110,6 +110,8 @@ void UseReadyWindow::build()
     delete m_content;
     m_content = content;
     m_window->layout()->addWidget(content);
+    // Shown now rather than on the layout's next turn, so that the focus
+    // lands on a visible button.
     content->show();
     restoreFocus(*m_window, *content, focusedTag);
     // The height follows the content at the fixed width; wrapped lines
