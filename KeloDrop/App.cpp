@@ -4,7 +4,6 @@
 #include "KeloDrop/Finish.h"
 #include "KeloDrop/Globals.h"
 #include "KeloDrop/Snapshot.h"
-#include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Colors.h"
 #include "platform/FolderChooser.h"
@@ -45,7 +44,6 @@ void App::applicationDidFinishLaunching()
     m_window = std::make_unique<QWidget>();
     QWidget &window = *m_window;
     platform::makeTitledClosableWindow(window, APP_NAME);
-    platform::setAccessibleRole(window, QAccessible::Window);
     platform::onWindowWillClose(window, [this] { windowWillClose(); });
 
     QLabel *heading = label(QStringLiteral("画像の見えない記録（メタデータ）を消します"), 16, FontWeight::Bold);

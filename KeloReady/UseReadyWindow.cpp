@@ -1,7 +1,6 @@
 #include "KeloReady/UseReadyWindow.h"
 
 #include "KeloReady/ReadyContent.h"
-#include "platform/Accessibility.h"
 #include "platform/Screens.h"
 #include "platform/SettingsOpener.h"
 #include "platform/UserDefaults.h"
@@ -89,7 +88,6 @@ void UseReadyWindow::build()
         m_window = std::make_unique<QWidget>();
         m_window->setObjectName(QStringLiteral("readyWindow"));
         platform::makeTitledClosableWindow(*m_window, m_appName);
-        platform::setAccessibleRole(*m_window, QAccessible::Window);
         m_window->resize(Width, 220);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #include "platform/Windows.h"
 
+#include "platform/Accessibility.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -46,6 +48,7 @@ private:
 void makeTitledClosableWindow(QWidget &window, const QString &title)
 {
     window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAccessibleRole(window, QAccessible::Window);
     window.setWindowTitle(title);
 }
 

@@ -10,6 +10,7 @@ namespace platform {
 
 // A top-level window with a title bar and a close button only: it cannot be
 // minimised, maximised or resized (its size follows its fixed-size layout).
+// Screen readers list it as a window named by its title.
 void makeTitledClosableWindow(QWidget &window, const QString &title);
 
 // Centres the window on the screen it is on (the primary one at first).
