@@ -8,9 +8,6 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include <cstdio>
-#include <unistd.h>
-
 namespace platform {
 
 namespace {
@@ -46,12 +43,6 @@ int run(std::function<void()> didFinishLaunching)
 {
     QTimer::singleShot(0, qApp, std::move(didFinishLaunching));
     return QApplication::exec();
-}
-
-void terminate()
-{
-    std::fflush(stdout);
-    _exit(0);
 }
 
 } // namespace platform

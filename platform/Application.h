@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Ending.h"
+
 #include <functional>
 
 class QApplication;
@@ -23,10 +25,5 @@ QApplication &createApplication(int &argc, char **argv, Screen screen);
 // Runs the event loop. `didFinishLaunching` runs once, on the loop's first
 // turn. Returns only if the loop ever returns.
 int run(std::function<void()> didFinishLaunching);
-
-// The one way a program ends: exit status 0, at once. No destructor and no
-// atexit handler runs, so a background thread that still uses an object can
-// never see it destroyed under it.
-[[noreturn]] void terminate();
 
 } // namespace platform

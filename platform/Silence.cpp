@@ -1,10 +1,8 @@
 #include "platform/Silence.h"
 
-#include <QtGlobal>
+#include "platform/Quiet.h"
 
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
+#include <QtGlobal>
 
 namespace platform {
 
@@ -17,15 +15,7 @@ void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 void prepareProcess()
 {
     qInstallMessageHandler(dropMessage);
-    std::signal(SIGPIPE, SIG_IGN);
-#ifndef KELO_KEEP_STDERR
-    // Sanitizer builds keep stderr so that their reports stay visible.
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (devNull >= 0) {
-        ::dup2(devNull, STDERR_FILENO);
-        ::close(devNull);
-    }
-#endif
+    quietProcess();
 }
 
 } // namespace platform
