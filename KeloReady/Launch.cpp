@@ -6,7 +6,7 @@
 #include "platform/Display.h"
 #include "platform/Silence.h"
 
-int launch(int argc, char **argv, Timing timing)
+int launch(int argc, char **argv, Timing timing, Limit limit)
 {
     platform::prepareProcess();
     static const auto delegate = std::make_shared<App>(parseFolders(argc, argv), timing);
@@ -16,7 +16,8 @@ int launch(int argc, char **argv, Timing timing)
     // The limit holds from here on, whatever happens after this line: the
     // launch probe below runs before any timer of the event loop could, and
     // a folder on a file system that stopped answering never returns.
-    platform::endAfter(timing.limit, platform::terminate);
+    if (limit == Limit::ArmHere)
+        platform::endAfter(timing.limit, platform::terminate);
     // Every folder readable: the program ends here, without ever needing a
     // display.
     if (!delegate->launchProbe())

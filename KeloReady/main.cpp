@@ -1,6 +1,8 @@
-#include "KeloReady/Launch.h"
+#include "KeloReady/Launcher.h"
+#include "KeloReady/Timing.h"
+#include "platform/FolderListing.h"
 
 int main(int argc, char **argv)
 {
-    return launch(argc, argv, Timing{});
+    startReadiness(argc, argv, Timing{}.limit, platform::canList);
 }

@@ -8,6 +8,8 @@ include(GNUInstallDirs)
 
 set(KELO_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/brindol)
 install(TARGETS KeloDrop KeloReady RUNTIME DESTINATION ${KELO_HELPER_DIR})
+# KeloReady loads its window module from its own folder.
+install(TARGETS keloready_window LIBRARY DESTINATION ${KELO_HELPER_DIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelo)

@@ -1,0 +1,41 @@
+#include "KeloReady/Launcher.h"
+
+#include "KeloReady/QuickSplit.h"
+#include "KeloReady/WindowModule.h"
+#include "platform/Deadline.h"
+#include "platform/Ending.h"
+#include "platform/Module.h"
+#include "platform/Quiet.h"
+
+namespace {
+
+// True when every argument is decided without Qt and every folder among
+// them is readable. Stops at the first folder that is not: the module
+// probes them all again anyway.
+bool nothingToShow(int argc, char **argv, bool (*canList)(const char *))
+{
+    for (int i = 1; i < argc; ++i) {
+        const QuickSplit split = splitQuickly(argv[i]);
+        if (split.verdict == QuickSplit::Verdict::Undecided)
+            return false;
+        // The path runs to the end of the argument: argv's own C string.
+        if (split.verdict == QuickSplit::Verdict::Folder && !canList(split.path.data()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void startReadiness(int argc, char **argv, std::chrono::milliseconds limit, bool (*canList)(const char *))
+{
+    platform::quietProcess();
+    // Armed before the first probe: a folder on a file system that stopped
+    // answering never returns.
+    platform::endAfter(limit, platform::terminate);
+    if (nothingToShow(argc, argv, canList))
+        platform::terminate();
+    if (void *entry = platform::moduleSymbol(READY_WINDOW_MODULE, READY_WINDOW_ENTRY))
+        reinterpret_cast<ReadyWindowEntry>(entry)(argc, argv);
+    platform::terminate();
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <chrono>
+
+// The program's first stage, free of Qt. It ends the process (status 0)
+// when it can tell without Qt that there is nothing to show: no folder at
+// all, or every folder readable. Otherwise it loads the readiness window's
+// module from next to the executable and hands the whole run over to it,
+// in this same process. The limit holds from the first instruction on,
+// through both stages. `canList` is the folder probe (tests stand in for a
+// file system that never answers). Never returns.
+[[noreturn]] void startReadiness(int argc, char **argv, std::chrono::milliseconds limit,
+                                 bool (*canList)(const char *path));
