@@ -90,26 +90,32 @@ private slots:
 
     void readyEndsAtTheLimitWhateverTheProbe_data()
     {
+        QTest::addColumn<QByteArray>("program");
         QTest::addColumn<QByteArray>("hangAt");
         QTest::addColumn<QByteArrayList>("environment");
-        // The first probe is the launch probe, on the main thread, before the
-        // event loop and its timers exist.
-        QTest::newRow("launch probe never returns") << QByteArray("1") << NoDisplay;
+        // The launcher probes first, before the window module is loaded.
+        QTest::newRow("launcher's probe never returns") << QByteArray(KELO_LAUNCHER_HUNG) << QByteArray() << NoDisplay;
+        // The first probe of the window module is its launch probe, on the
+        // main thread, before the event loop and its timers exist.
+        QTest::newRow("launch probe never returns") << QByteArray(KELO_READY_HUNG) << QByteArray("1") << NoDisplay;
         QTest::newRow("launch probe never returns, display there")
-            << QByteArray("1") << QByteArrayList{"QT_QPA_PLATFORM=offscreen"};
+            << QByteArray(KELO_READY_HUNG) << QByteArray("1") << QByteArrayList{"QT_QPA_PLATFORM=offscreen"};
         QTest::newRow("re-check never returns, window waiting")
-            << QByteArray("2") << QByteArrayList{"QT_QPA_PLATFORM=offscreen"};
+            << QByteArray(KELO_READY_HUNG) << QByteArray("2") << QByteArrayList{"QT_QPA_PLATFORM=offscreen"};
     }
 
     void readyEndsAtTheLimitWhateverTheProbe()
     {
+        QFETCH(QByteArray, program);
         QFETCH(QByteArray, hangAt);
         QFETCH(QByteArrayList, environment);
         const int limitMs = 400;
         environment << "KELO_TEST_HANG=" + hangAt << "KELO_TEST_LIMIT_MS=" + QByteArray::number(limitMs);
         SpawnOptions options;
         options.environment = environment;
-        const Spawned run = spawn(KELO_READY_HUNG, {"写真=" + root() + "/nfs/写真"}, options);
+        // An ASCII label, which the launcher splits itself and probes.
+        const QByteArray label = program == KELO_LAUNCHER_HUNG ? "nfs" : "写真";
+        const Spawned run = spawn(program, {label + "=" + root() + "/nfs/写真"}, options);
         VERIFY_QUIET_END(run);
         QCOMPARE(run.out, QByteArray());
         QVERIFY2(run.elapsedMs >= limitMs, QByteArray::number(run.elapsedMs));
