@@ -1,0 +1,75 @@
+// The sizes a WrappingLabel keeps across labels are those QLabel gives for
+// its text and font as they are now, also after either changed.
+#include "KeloReady/WrappingLabel.h"
+#include "platform/Fonts.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Text = u"🔒 選んだ画像だけを、この Mac の中で書き換えます。外へは何も送りません。"_qs;
+
+// A plain QLabel set up as a WrappingLabel is, measuring afresh.
+std::unique_ptr<QLabel> reference(const WrappingLabel &label)
+{
+    auto plain = std::make_unique<QLabel>();
+    plain->setTextFormat(Qt::PlainText);
+    plain->setText(label.text());
+    plain->setWordWrap(true);
+    plain->setAlignment(label.alignment());
+    plain->setFont(label.font());
+    return plain;
+}
+
+} // namespace
+
+class TestWrappingLabel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sizesFollowTextAndFont_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("sameAsFirst");
+        const QFont font = platform::systemFont(12);
+        QTest::newRow("another label, same text") << font << Text << true;
+        QTest::newRow("larger font") << platform::systemFont(20) << Text << false;
+        QTest::newRow("bolder font") << platform::systemFont(12, platform::FontWeight::Bold) << Text << false;
+        QTest::newRow("other text") << font << Text + Text << false;
+    }
+
+    void sizesFollowTextAndFont()
+    {
+        QFETCH(QFont, font);
+        QFETCH(QString, text);
+        QFETCH(bool, sameAsFirst);
+        // The first label fills the shared sizes; the second reuses them
+        // until its text or font differs.
+        WrappingLabel first(Text);
+        first.setFont(platform::systemFont(12));
+        const QSize firstHint = first.sizeHint();
+        for (const int width : {80, 200, 460})
+            first.heightForWidth(width);
+        first.minimumSizeHint();
+
+        WrappingLabel label(Text);
+        label.setFont(platform::systemFont(12));
+        label.sizeHint();
+        label.setFont(font);
+        label.setText(text);
+
+        const std::unique_ptr<QLabel> plain = reference(label);
+        QCOMPARE(label.minimumSizeHint(), plain->minimumSizeHint());
+        for (const int width : {80, 200, 460})
+            QCOMPARE(label.heightForWidth(width), plain->heightForWidth(width));
+        const QSize hint = label.sizeHint();
+        QCOMPARE(hint.height(), plain->heightForWidth(hint.width()));
+        QCOMPARE(hint == firstHint, sameAsFirst);
+    }
+};
+
+QTEST_MAIN(TestWrappingLabel)
+#include "tst_wrapping_label.moc"
