@@ -17,7 +17,9 @@ struct QuickSplit {
 
 // An "=" joins a neighbour into one grapheme only when that neighbour is
 // not ASCII (every joining rule needs a mark, a joiner, a prepended or a
-// regional-indicator character). So when the first "=" byte has ASCII, or
-// nothing, on both sides, it is the separator the full parser would pick;
-// when it has not, this says Undecided.
+// regional-indicator character), and a character before it joins it only
+// when that character is a prepended one. So when the first "=" byte has
+// ASCII or nothing after it, and ASCII, nothing, a kana, a CJK ideograph or
+// a full-width form before it, it is the separator the full parser would
+// pick; otherwise this says Undecided.
 QuickSplit splitQuickly(std::string_view argument);

@@ -31,7 +31,16 @@ void TestQuickSplit::decidesAsTheFullParser_data()
     QTest::newRow("no =") << QByteArray("/tmp/x") << V::NoFolder;
     QTest::newRow("no =, Japanese") << QByteArray("写真") << V::NoFolder;
     QTest::newRow("Japanese path after an ASCII label") << QByteArray("a=/tmp/写真") << V::Folder;
-    QTest::newRow("Japanese label") << QByteArray("写真=/tmp/x") << V::Undecided;
+    QTest::newRow("Japanese label") << QByteArray("写真=/tmp/x") << V::Folder;
+    QTest::newRow("katakana label") << QByteArray("ピクチャ=/tmp/x") << V::Folder;
+    QTest::newRow("full-width label") << QByteArray("ＡＢ=/tmp/x") << V::Folder;
+    QTest::newRow("ideograph, then a mark before =") << QByteArray("写\u0301=/tmp/x") << V::Undecided;
+    QTest::newRow("Japanese label, mark after =") << QByteArray("写真=\u0301/tmp/x") << V::Undecided;
+    QTest::newRow("broken byte, then an ideograph") << QByteArray("\xff写=/tmp/x") << V::Folder;
+    QTest::newRow("three-byte prepended sign before =") << QByteArray("\u0d4e=/tmp/x=/y") << V::Undecided;
+    QTest::newRow("Hangul label") << QByteArray("사진=/tmp/x") << V::Undecided;
+    QTest::newRow("broken sequence ending in a kana's tail") << QByteArray("\xe3\x81=/tmp/x") << V::Undecided;
+    QTest::newRow("overlong sequence before =") << QByteArray("\xe0\x80\xbd=/tmp/x") << V::Undecided;
     QTest::newRow("Japanese right after =") << QByteArray("a=写真") << V::Undecided;
     QTest::newRow("combining mark after the first =") << QByteArray("a=\u0301b=c") << V::Undecided;
     QTest::newRow("combining mark after a later =") << QByteArray("a=b=\u0301c") << V::Folder;
