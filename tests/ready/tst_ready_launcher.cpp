@@ -64,7 +64,8 @@ void TestReadyLauncher::loadsQtOnlyWithWorkToDo_data()
     QTest::newRow("a folder missing") << QByteArrayList{"a=" + root + "/ok", "b=" + root + "/missing"} << true;
     // Only Qt's grapheme rules can split this one; the module then finds
     // the folder readable and ends as at once.
-    QTest::newRow("label only Qt can split") << QByteArrayList{"写真=" + root + "/ok"} << true;
+    QTest::newRow("Japanese label, all readable") << QByteArrayList{"写真=" + root + "/ok"} << false;
+    QTest::newRow("label only Qt can split") << QByteArrayList{"a\u0301=" + root + "/ok"} << true;
 }
 
 void TestReadyLauncher::loadsQtOnlyWithWorkToDo()
