@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 
 namespace appearance {
@@ -210,6 +211,28 @@ inline QList<std::pair<QString, QRect>> geometries(const QWidget &window)
         all.append({name, QRect(child->mapTo(&window, QPoint(0, 0)), child->size())});
     }
     return all;
+}
+
+// A widget whose edges are compared at both ratios: its `ink` on `paper`.
+struct InkedPart {
+    const char *name;
+    const QWidget *widget;
+    QColor paper;
+    QColor ink;
+};
+
+// Each part's edges in `at2` must be far less soft than in `at1`: drawn
+// anew at ratio 2, not a ratio-1 picture enlarged.
+inline void verifySharperAtTwice(const Picture &at1, const Picture &at2, std::initializer_list<InkedPart> parts)
+{
+    for (const InkedPart &part : parts) {
+        const qreal soft1 = at1.softness(at1.area(*part.widget), part.paper, part.ink);
+        const qreal soft2 = at2.softness(at2.area(*part.widget), part.paper, part.ink);
+        QVERIFY2(soft2 < 0.8 * soft1, qPrintable(QStringLiteral("%1: %2 at 1x, %3 at 2x")
+                                                      .arg(QLatin1String(part.name))
+                                                      .arg(soft1)
+                                                      .arg(soft2)));
+    }
 }
 
 // Points the off-screen platform at two screens: pixel ratio 1 (the

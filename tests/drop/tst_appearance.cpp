@@ -222,25 +222,11 @@ private slots:
 
         const QColor window = QApplication::palette().color(QPalette::Window);
         const QColor fill = zoneFill(false, window);
-        struct Part {
-            const char *name;
-            const QWidget *widget;
-            QColor paper;
-            QColor ink;
-        };
-        const Part parts[] = {
+        appearance::verifySharperAtTwice(at1, at2, {
             {"heading", &picker.label("heading"), window, over(systemColor(SystemColor::Label), window)},
             {"main", picker.dropView().mainLabel(), fill, over(systemColor(SystemColor::Label), fill)},
             {"symbol", picker.dropView().icon(), fill, over(systemColor(SystemColor::SecondaryLabel), fill)},
-        };
-        for (const Part &part : parts) {
-            const qreal soft1 = at1.softness(at1.area(*part.widget), part.paper, part.ink);
-            const qreal soft2 = at2.softness(at2.area(*part.widget), part.paper, part.ink);
-            QVERIFY2(soft2 < 0.8 * soft1, qPrintable(QStringLiteral("%1: %2 at 1x, %3 at 2x")
-                                                          .arg(QLatin1String(part.name))
-                                                          .arg(soft1)
-                                                          .arg(soft2)));
-        }
+        });
     }
 };
 

@@ -165,25 +165,11 @@ private slots:
 
         const QColor window = QApplication::palette().color(QPalette::Window);
         const QColor box = over(systemColor(SystemColor::ControlBackground), window);
-        struct Part {
-            const char *name;
-            const QWidget *widget;
-            QColor paper;
-            QColor ink;
-        };
-        const Part parts[] = {
+        appearance::verifySharperAtTwice(at1, at2, {
             {"heading", &ready.named("heading"), window, over(systemColor(SystemColor::Label), window)},
             {"name", &ready.named("name"), box, over(systemColor(SystemColor::Label), box)},
             {"green mark", &ready.mark(true), box, systemColor(SystemColor::Green)},
-        };
-        for (const Part &part : parts) {
-            const qreal soft1 = at1.softness(at1.area(*part.widget), part.paper, part.ink);
-            const qreal soft2 = at2.softness(at2.area(*part.widget), part.paper, part.ink);
-            QVERIFY2(soft2 < 0.8 * soft1, qPrintable(QStringLiteral("%1: %2 at 1x, %3 at 2x")
-                                                          .arg(QLatin1String(part.name))
-                                                          .arg(soft1)
-                                                          .arg(soft2)));
-        }
+        });
     }
 };
 
