@@ -5,6 +5,7 @@
 #include "KeloDrop/DropView.h"
 #include "KeloTestMain.h"
 #include "platform/Colors.h"
+#include "platform/Fonts.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -15,7 +16,10 @@
 
 #include <memory>
 
+using platform::FontWeight;
 using platform::SystemColor;
+
+Q_DECLARE_METATYPE(platform::FontWeight)
 
 namespace {
 
@@ -85,30 +89,30 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("pixelSize");
-        QTest::addColumn<int>("weight");
+        QTest::addColumn<FontWeight>("weight");
         QTest::addColumn<int>("color");
 
-        QTest::newRow("heading") << Heading << 16 << int(QFont::Bold) << int(SystemColor::Label);
-        QTest::newRow("または") << Or << 12 << int(QFont::Normal) << int(SystemColor::SecondaryLabel);
-        QTest::newRow("note") << Note << 11 << int(QFont::Normal) << int(SystemColor::SecondaryLabel);
+        QTest::newRow("heading") << Heading << 16 << FontWeight::Bold << int(SystemColor::Label);
+        QTest::newRow("または") << Or << 12 << FontWeight::Regular << int(SystemColor::SecondaryLabel);
+        QTest::newRow("note") << Note << 11 << FontWeight::Regular << int(SystemColor::SecondaryLabel);
         QTest::newRow("drop target main line")
-            << QStringLiteral("ここに画像かフォルダをドラッグしてください") << 15 << int(QFont::DemiBold)
+            << QStringLiteral("ここに画像かフォルダをドラッグしてください") << 15 << FontWeight::Semibold
             << int(SystemColor::Label);
         QTest::newRow("drop target sub line") << QStringLiteral("PNG・JPG・WebP（いくつでもまとめてドラッグできます）")
-                                              << 12 << int(QFont::Normal) << int(SystemColor::SecondaryLabel);
+                                              << 12 << FontWeight::Regular << int(SystemColor::SecondaryLabel);
     }
 
     void texts()
     {
         QFETCH(QString, text);
         QFETCH(int, pixelSize);
-        QFETCH(int, weight);
+        QFETCH(FontWeight, weight);
         QFETCH(int, color);
         const QLabel *label = labelWithText(window(), text);
         QVERIFY(label);
         QVERIFY(label->isVisible());
         QCOMPARE(label->font().pixelSize(), pixelSize);
-        QCOMPARE(int(label->font().weight()), weight);
+        QCOMPARE(label->font(), platform::systemFont(pixelSize, weight));
         QCOMPARE(label->palette().color(QPalette::WindowText), platform::systemColor(SystemColor(color)));
         QVERIFY(label->alignment().testFlag(Qt::AlignHCenter));
     }

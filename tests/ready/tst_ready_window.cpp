@@ -1,6 +1,7 @@
 #include "KeloReady/UseReadyWindow.h"
 #include "platform/ActivationWatcher.h"
 #include "platform/Colors.h"
+#include "platform/Fonts.h"
 #include "platform/SettingsOpener.h"
 
 #include <QApplication>
@@ -225,7 +226,7 @@ void TestReadyWindow::labelsHaveTheirFontsAndColours()
     const QLabel *label = labelNamed(*ready->window(), name);
     QVERIFY(label);
     QCOMPARE(label->font().pixelSize(), size);
-    QCOMPARE(label->font().weight(), weight);
+    QCOMPARE(label->font(), platform::systemFont(size, platform::FontWeight(weight)));
     QCOMPARE(label->palette().color(QPalette::WindowText), platform::systemColor(colour));
 }
 

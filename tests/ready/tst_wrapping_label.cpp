@@ -37,7 +37,11 @@ private slots:
         const QFont font = platform::systemFont(12);
         QTest::newRow("another label, same text") << font << Text << true;
         QTest::newRow("larger font") << platform::systemFont(20) << Text << false;
-        QTest::newRow("bolder font") << platform::systemFont(12, platform::FontWeight::Bold) << Text << false;
+        // Bold text is the regular face emboldened, with the same advances;
+        // wider spacing changes the font's key and the text's size.
+        QFont spaced = font;
+        spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+        QTest::newRow("wider letter spacing") << spaced << Text << false;
         QTest::newRow("other text") << font << Text + Text << false;
     }
 
