@@ -1,6 +1,8 @@
 #include "platform/FolderListing.h"
 
 #include <cerrno>
+#include <limits>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,20 +12,29 @@ namespace platform {
 bool canList(const char *path)
 {
 #ifdef __linux__
-    // The flags opendir() uses. Then one small read instead of readdir()'s
-    // 32 KiB: on a hashed directory (ext4) the file system gathers every
-    // block that a read asks for, so a big buffer makes a crowded folder
-    // cost many times an empty one.
+    // The flags opendir() uses.
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    // A listing fails when reading fails, not only when opening does (a file
-    // system that refuses reads after the open). The buffer has room for
-    // the longest entry; 0, the end, answers like a listing too.
+    // A listing fails when reading fails, not only when opening does: the
+    // kernel asks the security modules and permission watchers again at the
+    // read, and a folder removed meanwhile fails it. A read passes those
+    // checks before the file system gathers any names.
     alignas(dirent64) char entries[1024];
-    const ssize_t read = ::getdents64(fd, entries, sizeof entries);
+    // On a hashed directory (ext4) the end is the largest position, and a
+    // read there passes the same checks without hashing a whole block of
+    // names, which a crowded folder would make several times dearer than an
+    // empty one. Anywhere else, and should that read fail, one small read
+    // from the start: its buffer has room for the longest entry, and 0, the
+    // end, answers like a listing too.
+    bool readable = ::lseek(fd, 0, SEEK_END) == std::numeric_limits<off_t>::max()
+        && ::getdents64(fd, entries, sizeof entries) >= 0;
+    if (!readable) {
+        ::lseek(fd, 0, SEEK_SET);
+        readable = ::getdents64(fd, entries, sizeof entries) >= 0;
+    }
     ::close(fd);
-    return read >= 0;
+    return readable;
 #else
     DIR *dir = ::opendir(path);
     if (!dir)

@@ -17,6 +17,7 @@ private slots:
 
 private:
     QTemporaryDir m_root;
+    QTemporaryDir m_memory{QStringLiteral("/dev/shm/probe-XXXXXX")};
 };
 
 void TestFolderProbe::answersLikeAListing_data()
@@ -30,11 +31,21 @@ void TestFolderProbe::answersLikeAListing_data()
     // A folder whose name is not UTF-8 is reached through its own bytes.
     QVERIFY(::mkdir((root + "/\xFF\xFE").constData(), 0700) == 0);
     QVERIFY(::symlink((root + "/full").constData(), (root + "/link").constData()) == 0);
+    // Enough names to fill several blocks: a hashed directory on ext4.
+    QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("crowded")));
+    for (int i = 0; i < 500; ++i) {
+        QFile entry(m_root.filePath(QStringLiteral("crowded/image-with-a-long-name-%1.png").arg(i)));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+    }
 
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<bool>("readable");
     QTest::newRow("folder with entries") << root + "/full" << true;
     QTest::newRow("empty folder") << root + "/empty" << true;
+    QTest::newRow("crowded folder") << root + "/crowded" << true;
+    // A file system without hashed directories (memory): the read from the start.
+    if (m_memory.isValid())
+        QTest::newRow("folder in memory") << QFile::encodeName(m_memory.path()) << true;
     QTest::newRow("name that is not UTF-8") << root + "/\xFF\xFE" << true;
     QTest::newRow("link to a folder") << root + "/link" << true;
     QTest::newRow("trailing slash") << root + "/full/" << true;
