@@ -2,15 +2,19 @@
 
 #include <QLabel>
 
+#include <memory>
+
 // A label that wraps only when it has to. A plain word-wrapping QLabel asks
 // for a narrow width and breaks even a short line in two; this one asks for
 // the width of its text on one line, and wraps when the layout gives it less.
 //
 // The readiness window is built anew every second from the same texts, and
 // every new label would lay out and shape its text again for each size the
-// layouts ask for. The sizes are kept, per text, font and label settings,
-// and shared by every label, so a label with a text laid out before answers
-// at once; the sizes are those QLabel gives.
+// layouts ask for and again for each paint. What is known of a text (its
+// sizes, and its lines laid out for painting) is kept, per text, font and
+// label settings, and shared by every label, so a label with a text laid
+// out before answers and paints at once; sizes and pixels are those QLabel
+// gives.
 class WrappingLabel : public QLabel {
     Q_OBJECT
 
@@ -22,13 +26,14 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct Sizes;
-    Sizes &sizes() const;
-    const QString &fontKey() const;
+    struct Known;
+    Known &known() const;
+    bool paintsPlainText() const;
 
-    // Naming a font takes longer than finding the sizes by it.
-    mutable QString m_fontKey;
+    // The shared entry this label last found, while its text, font and
+    // settings stay those of the entry.
+    mutable std::shared_ptr<Known> m_known;
 };

@@ -1,5 +1,6 @@
 // The sizes a WrappingLabel keeps across labels are those QLabel gives for
-// its text and font as they are now, also after either changed.
+// its text and font as they are now, also after either changed; and it
+// paints, from the lines it keeps, the pixels a QLabel paints.
 #include "KeloReady/WrappingLabel.h"
 #include "platform/Fonts.h"
 
@@ -72,6 +73,55 @@ private slots:
         const QSize hint = label.sizeHint();
         QCOMPARE(hint.height(), plain->heightForWidth(hint.width()));
         QCOMPARE(hint == firstHint, sameAsFirst);
+    }
+
+    void paintsAsQLabel_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QColor>("color");
+        const QFont font = platform::systemFont(12);
+        const int centred = Qt::AlignLeft | Qt::AlignVCenter;
+        QTest::newRow("the lines laid out before") << font << Text << QSize(200, 60) << centred << QColor();
+        QTest::newRow("one line") << font << Text << QSize(460, 30) << centred << QColor();
+        QTest::newRow("three lines") << font << Text << QSize(150, 70) << centred << QColor();
+        QTest::newRow("cut off below") << font << Text << QSize(150, 20) << centred << QColor();
+        QTest::newRow("at the bottom") << font << Text << QSize(200, 80) << int(Qt::AlignLeft | Qt::AlignBottom)
+                                       << QColor();
+        QTest::newRow("at the top") << font << Text << QSize(200, 80) << int(Qt::AlignLeft | Qt::AlignTop) << QColor();
+        QTest::newRow("larger font") << platform::systemFont(20) << Text << QSize(200, 60) << centred << QColor();
+        QTest::newRow("other text") << font << u"済み"_qs << QSize(200, 60) << centred << QColor();
+        QTest::newRow("translucent colour") << font << Text << QSize(200, 60) << centred << QColor(200, 30, 30, 128);
+    }
+
+    void paintsAsQLabel()
+    {
+        QFETCH(QFont, font);
+        QFETCH(QString, text);
+        QFETCH(QSize, size);
+        QFETCH(int, alignment);
+        QFETCH(QColor, color);
+        // The first label lays out the lines the others may share.
+        WrappingLabel first(Text);
+        first.setFont(platform::systemFont(12));
+        first.resize(200, 60);
+        first.grab();
+
+        WrappingLabel label(text);
+        label.setFont(font);
+        label.setAlignment(Qt::Alignment(alignment));
+        if (color.isValid()) {
+            QPalette palette = label.palette();
+            palette.setColor(QPalette::WindowText, color);
+            label.setPalette(palette);
+        }
+        label.resize(size);
+        const std::unique_ptr<QLabel> plain = reference(label);
+        plain->setPalette(label.palette());
+        plain->resize(size);
+        QCOMPARE(label.grab().toImage(), plain->grab().toImage());
     }
 };
 
