@@ -8,6 +8,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <map>
+#include <tuple>
+
 using platform::SystemColor;
 using platform::systemColor;
 
@@ -30,19 +34,63 @@ StatusMark::StatusMark(bool granted, QWidget *parent)
     centre->addWidget(check, 0, Qt::AlignCenter);
 }
 
+namespace {
+
+void drawMark(QPainter &painter, const QRectF &rect, bool granted, const QColor &color)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (granted) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawRoundedRect(rect, StatusMark::Radius, StatusMark::Radius);
+    } else {
+        // The border lies inside the mark, as a layer border does.
+        const qreal half = StatusMark::BorderWidth / 2;
+        painter.setPen(QPen(color, StatusMark::BorderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), StatusMark::Radius - half,
+                                StatusMark::Radius - half);
+    }
+}
+
+// The mark drawn once into a transparent picture of `ratio` pixels a point.
+// Laid over the background pixel for pixel, it gives the pixels drawing the
+// mark there gives: both blend the same premultiplied colours, by the same
+// coverage, over what lies below.
+const QImage &drawnMark(QSize size, bool granted, const QColor &color, int ratio)
+{
+    using Key = std::tuple<int, int, bool, quint64, int>;
+    static std::map<Key, QImage> drawn;
+    const Key key{size.width(), size.height(), granted, quint64(color.rgba64()), ratio};
+    if (const auto found = drawn.find(key); found != drawn.end())
+        return found->second;
+    // Palettes and ratios change seldom; a few pictures are ever in use.
+    if (drawn.size() >= 16)
+        drawn.clear();
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    drawMark(painter, QRectF(QPointF(0, 0), QSizeF(size)), granted, color);
+    painter.end();
+    return drawn.emplace(key, std::move(image)).first->second;
+}
+
+} // namespace
+
 void StatusMark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (m_granted) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(systemColor(SystemColor::Green));
-        painter.drawRoundedRect(QRectF(rect()), Radius, Radius);
-    } else {
-        // The border lies inside the mark, as a layer border does.
-        const qreal half = BorderWidth / 2;
-        painter.setPen(QPen(systemColor(SystemColor::TertiaryLabel), BorderWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), Radius - half, Radius - half);
-    }
+    const QColor color = systemColor(m_granted ? SystemColor::Green : SystemColor::TertiaryLabel);
+    // Every row's mark looks the same, and every rebuild makes new marks:
+    // the drawing is kept, for whole pixel ratios on whole pixels.
+    const QTransform device = painter.deviceTransform();
+    const qreal ratio = device.m11();
+    const bool wholePixels = device.type() <= QTransform::TxScale && device.m22() == ratio && ratio >= 1
+                             && ratio == std::round(ratio) && device.dx() == std::round(device.dx())
+                             && device.dy() == std::round(device.dy());
+    if (wholePixels)
+        painter.drawImage(QPoint(0, 0), drawnMark(size(), m_granted, color, int(ratio)));
+    else
+        drawMark(painter, QRectF(rect()), m_granted, color);
 }
