@@ -108,13 +108,17 @@ void UseReadyWindow::build()
     delete m_content;
     m_content = content;
     m_window->layout()->addWidget(content);
+    // The height follows the content at the fixed width; wrapped lines
+    // need the width to know their height. Given its size before it is
+    // shown, the content is laid out once, not once at a guessed size and
+    // again when the window's layout places it.
+    const int height = content->heightForWidth(Width);
+    m_window->setFixedSize(Width, height);
+    content->resize(Width, height);
     // Shown now rather than on the layout's next turn, so that the focus
     // lands on a visible button.
     content->show();
     restoreFocus(*m_window, *content, focusedTag);
-    // The height follows the content at the fixed width; wrapped lines
-    // need the width to know their height.
-    m_window->setFixedSize(Width, content->heightForWidth(Width));
 }
 
 void UseReadyWindow::show()
