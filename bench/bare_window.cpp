@@ -1,8 +1,8 @@
 // The least a Qt Widgets program does to put a titled window with one line
 // of Japanese text on screen: the yardstick for the start-up and memory of
-// the programs' windows. With --bold a second line in bold follows, which
-// makes Qt load a second face of the CJK font, as a window with a bold
-// heading must. It stays until it is closed or killed.
+// the programs' windows. With --bold a second line in bold follows, for
+// which Qt opens the CJK family's own bold face (the programs embolden the
+// regular face instead). It stays until it is closed or killed.
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
