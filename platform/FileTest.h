@@ -12,4 +12,23 @@ enum class ItemKind { Missing, Directory, Other };
 // (no file name can), is Missing.
 ItemKind itemKind(const QByteArray &path);
 
+// itemKind for many paths in a row. While paths stay in one folder, that
+// folder is held open and only each path's last name is looked up in it,
+// instead of walking every path from the root. The answers are itemKind's,
+// save that a folder moved while its paths are being tested is still the
+// one looked in.
+class ItemTester {
+public:
+    ItemTester() = default;
+    ~ItemTester();
+    ItemTester(const ItemTester &) = delete;
+    ItemTester &operator=(const ItemTester &) = delete;
+
+    ItemKind kindOf(const QByteArray &path);
+
+private:
+    QByteArray m_folder; // of the path before, up to and with its last slash
+    int m_folderFd = -1; // open on m_folder; -1 when its paths are tested whole
+};
+
 } // namespace platform

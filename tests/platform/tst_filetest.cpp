@@ -1,4 +1,5 @@
-// itemKind: what is at a path, asked on the path's own bytes.
+// itemKind: what is at a path, asked on the path's own bytes; ItemTester
+// must answer the same for paths tested one after another.
 #include "platform/FileTest.h"
 
 #include <QTemporaryDir>
@@ -17,6 +18,9 @@ class TestFileTest : public QObject {
 
     QTemporaryDir m_dir;
     QByteArray m_root;
+    // Shared by all rows, so that each row follows a path in the same or in
+    // another folder.
+    platform::ItemTester m_tester;
 
     QByteArray at(const QByteArray &name) const { return m_root + '/' + name; }
 
@@ -33,6 +37,7 @@ private slots:
         m_root = QFile::encodeName(m_dir.path());
         QVERIFY(::mkdir(at("folder").constData(), 0755) == 0);
         QVERIFY(makeFile(at("file.txt")));
+        QVERIFY(makeFile(at("folder/inner.png")));
         QVERIFY(::symlink("file.txt", at("link-to-file").constData()) == 0);
         QVERIFY(::symlink("folder", at("link-to-folder").constData()) == 0);
         QVERIFY(::symlink("gone", at("dangling").constData()) == 0);
@@ -48,6 +53,9 @@ private slots:
         QTest::newRow("folder") << QByteArray("folder") << ItemKind::Directory;
         QTest::newRow("folder with trailing slash") << QByteArray("folder/") << ItemKind::Directory;
         QTest::newRow("file") << QByteArray("file.txt") << ItemKind::Other;
+        QTest::newRow("file in a folder") << QByteArray("folder/inner.png") << ItemKind::Other;
+        QTest::newRow("same name, folder above") << QByteArray("inner.png") << ItemKind::Missing;
+        QTest::newRow("same name, through a link") << QByteArray("link-to-folder/inner.png") << ItemKind::Other;
         QTest::newRow("missing") << QByteArray("nothing.png") << ItemKind::Missing;
         QTest::newRow("inside a file") << QByteArray("file.txt/x") << ItemKind::Missing;
         QTest::newRow("dangling link") << QByteArray("dangling") << ItemKind::Missing;
@@ -64,9 +72,14 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(ItemKind, kind);
         QCOMPARE(platform::itemKind(at(name)), kind);
+        QCOMPARE(m_tester.kindOf(at(name)), kind);
     }
 
-    void emptyPathIsMissing() { QCOMPARE(platform::itemKind(QByteArray()), ItemKind::Missing); }
+    void emptyPathIsMissing()
+    {
+        QCOMPARE(platform::itemKind(QByteArray()), ItemKind::Missing);
+        QCOMPARE(m_tester.kindOf(QByteArray()), ItemKind::Missing);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileTest)
