@@ -3,9 +3,24 @@
 #include "KeloDrop/Globals.h"
 #include "platform/FileTest.h"
 
+#include <algorithm>
+
 QByteArray pathBytes(const QUrl &url)
 {
-    QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    // QUrl holds the path with characters decoded where it can and every
+    // other byte, '%' itself among them, as %XX: its UTF-8 so decoded is the
+    // path's bytes. Surrogates are the exception: toUtf8() loses a lone one,
+    // and QUrl encodes even some pairs its own way; for a path holding any,
+    // only QUrl's fully encoded form gives the bytes.
+    const QString shown = url.path(QUrl::PrettyDecoded);
+    QByteArray path;
+    if (std::any_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isSurrogate(); })) {
+        path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    } else {
+        path = shown.toUtf8();
+        if (path.contains('%'))
+            path = QByteArray::fromPercentEncoding(path);
+    }
     while (path.size() > 1 && path.endsWith('/'))
         path.chop(1);
     return path;
@@ -15,9 +30,9 @@ namespace {
 
 QString extensionOf(const QByteArray &path)
 {
-    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    const QByteArrayView name = QByteArrayView(path).sliced(path.lastIndexOf('/') + 1);
     const qsizetype dot = name.lastIndexOf('.');
-    return dot < 0 ? QString() : QString::fromUtf8(name.mid(dot + 1)).toLower();
+    return dot < 0 ? QString() : QString::fromUtf8(name.sliced(dot + 1)).toLower();
 }
 
 } // namespace
