@@ -68,14 +68,9 @@ void DropView::setHot(bool hot)
 
 QList<QUrl> DropView::urls(const QMimeData *data) const
 {
-    QList<QUrl> accepted;
     if (!data || !data->hasUrls())
-        return accepted;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile() && acceptable(url))
-            accepted.append(url);
-    }
-    return accepted;
+        return {};
+    return acceptableOf(data->urls());
 }
 
 void DropView::paintEvent(QPaintEvent *)

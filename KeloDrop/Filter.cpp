@@ -35,17 +35,35 @@ QString extensionOf(const QByteArray &path)
     return dot < 0 ? QString() : QString::fromUtf8(name.sliced(dot + 1)).toLower();
 }
 
-} // namespace
-
-bool acceptable(const QUrl &url)
+bool acceptable(const QUrl &url, platform::ItemTester &tester)
 {
     if (!url.isLocalFile())
         return false;
     const QByteArray path = pathBytes(url);
-    switch (platform::itemKind(path)) {
+    switch (tester.kindOf(path)) {
     case platform::ItemKind::Missing: return false;
     case platform::ItemKind::Directory: return true;
     case platform::ItemKind::Other: return EXTS.contains(extensionOf(path));
     }
     return false;
+}
+
+} // namespace
+
+bool acceptable(const QUrl &url)
+{
+    platform::ItemTester tester;
+    return acceptable(url, tester);
+}
+
+QList<QUrl> acceptableOf(const QList<QUrl> &urls)
+{
+    platform::ItemTester tester;
+    QList<QUrl> taken;
+    taken.reserve(urls.size());
+    for (const QUrl &url : urls) {
+        if (acceptable(url, tester))
+            taken.append(url);
+    }
+    return taken;
 }

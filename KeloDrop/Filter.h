@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QUrl>
 
 // The file-system path of a file URL as bytes: the percent-decoded bytes of
@@ -12,3 +13,7 @@ QByteArray pathBytes(const QUrl &url);
 // existing other item whose name's extension, lower-cased, is in EXTS.
 // A symbolic link counts by its own name and is followed for the test.
 bool acceptable(const QUrl &url);
+
+// The items of `urls` that acceptable() takes, in order, duplicates kept.
+// Items in one folder share a single look-up of that folder.
+QList<QUrl> acceptableOf(const QList<QUrl> &urls);

@@ -149,6 +149,8 @@ private slots:
         QTest::newRow("empty folder") << QStringList{"empty"} << QStringList{"empty"};
         QTest::newRow("web URL ignored") << QStringList{"https://example.com/x.png", "a.png"} << QStringList{"a.png"};
         QTest::newRow("missing item ignored") << QStringList{"gone.png", "c.webp"} << QStringList{"c.webp"};
+        QTest::newRow("same name in other folders") << QStringList{"photos/inside.png", "empty/inside.png", "inside.png"}
+                                                    << QStringList{"photos/inside.png"};
     }
 
     void acceptedDrop()
