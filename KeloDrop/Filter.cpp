@@ -35,12 +35,9 @@ QString extensionOf(const QByteArray &path)
     return dot < 0 ? QString() : QString::fromUtf8(name.sliced(dot + 1)).toLower();
 }
 
-bool acceptable(const QUrl &url, platform::ItemTester &tester)
+bool taken(const QByteArray &path, platform::ItemKind kind)
 {
-    if (!url.isLocalFile())
-        return false;
-    const QByteArray path = pathBytes(url);
-    switch (tester.kindOf(path)) {
+    switch (kind) {
     case platform::ItemKind::Missing: return false;
     case platform::ItemKind::Directory: return true;
     case platform::ItemKind::Other: return EXTS.contains(extensionOf(path));
@@ -52,18 +49,27 @@ bool acceptable(const QUrl &url, platform::ItemTester &tester)
 
 bool acceptable(const QUrl &url)
 {
-    platform::ItemTester tester;
-    return acceptable(url, tester);
+    return !acceptableOf({url}).isEmpty();
 }
 
 QList<QUrl> acceptableOf(const QList<QUrl> &urls)
 {
-    platform::ItemTester tester;
-    QList<QUrl> taken;
-    taken.reserve(urls.size());
+    QList<QUrl> local;
+    QByteArrayList paths;
+    local.reserve(urls.size());
+    paths.reserve(urls.size());
     for (const QUrl &url : urls) {
-        if (acceptable(url, tester))
-            taken.append(url);
+        if (url.isLocalFile()) {
+            local.append(url);
+            paths.append(pathBytes(url));
+        }
     }
-    return taken;
+    const QList<platform::ItemKind> kinds = platform::itemKinds(paths);
+    QList<QUrl> accepted;
+    accepted.reserve(local.size());
+    for (qsizetype i = 0; i < local.size(); ++i) {
+        if (taken(paths[i], kinds[i]))
+            accepted.append(local[i]);
+    }
+    return accepted;
 }

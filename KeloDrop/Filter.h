@@ -15,5 +15,5 @@ QByteArray pathBytes(const QUrl &url);
 bool acceptable(const QUrl &url);
 
 // The items of `urls` that acceptable() takes, in order, duplicates kept.
-// Items in one folder share a single look-up of that folder.
+// Items in one folder are tested together (platform::itemKinds).
 QList<QUrl> acceptableOf(const QList<QUrl> &urls);

@@ -1,6 +1,9 @@
 #include "platform/FileTest.h"
 
+#include <QHash>
+
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +41,60 @@ int openFolder(const QByteArray &folder)
 #endif
 }
 
+// Where `path` splits into its folder and a name that can be looked up
+// from it, or -1 for a path that is tested whole: relative paths, names
+// right below the root, a trailing slash, a NUL, and paths too long for the
+// system.
+qsizetype splitAt(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0 || slash == path.size() - 1 || path.size() >= PATH_MAX || path.contains('\0'))
+        return -1;
+    return slash;
+}
+
+// From this many names in one folder on, listing the folder costs less than
+// looking each name up.
+constexpr qsizetype ListFrom = 32;
+
+// The directory-entry types that a listing of the folder of paths[begin,
+// end) gives their names; empty when the folder may not be both searched
+// and read. The listing stops after a few entries per name sought, so that
+// a few names from a crowded folder do not pay for all of it; names it did
+// not reach are looked up.
+QHash<QByteArrayView, unsigned char> listedTypes(const QByteArrayList &paths, qsizetype begin, qsizetype end,
+                                                 qsizetype slash)
+{
+    QHash<QByteArrayView, unsigned char> types;
+    const int fd = openFolder(paths[begin].first(slash + 1));
+    if (fd < 0)
+        return types;
+    // Opened by "." from the folder itself, so that it needs search as well
+    // as read permission: a folder that may be read but not searched lists
+    // names that no look-up reaches.
+    const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return types;
+    }
+    types.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i)
+        types.insert(QByteArrayView(paths[i]).sliced(slash + 1), DT_UNKNOWN);
+    for (qsizetype budget = 4 * (end - begin); budget > 0; --budget) {
+        const dirent *entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const auto found = types.find(QByteArrayView(entry->d_name));
+        if (found != types.end())
+            *found = entry->d_type;
+    }
+    ::closedir(dir);
+    return types;
+}
+
 } // namespace
 
 ItemKind itemKind(const QByteArray &path)
@@ -58,10 +115,8 @@ ItemTester::~ItemTester()
 
 ItemKind ItemTester::kindOf(const QByteArray &path)
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    // Relative paths, names right below the root, a trailing slash, a NUL,
-    // and paths too long for the system are tested whole.
-    if (slash <= 0 || slash == path.size() - 1 || path.size() >= PATH_MAX || path.contains('\0'))
+    const qsizetype slash = splitAt(path);
+    if (slash < 0)
         return itemKind(path);
 
     const QByteArrayView folder(path.constData(), slash + 1);
@@ -76,6 +131,36 @@ ItemKind ItemTester::kindOf(const QByteArray &path)
 
     struct stat st{};
     return kindOfStat(::fstatat(m_folderFd, path.constData() + slash + 1, &st, 0), st);
+}
+
+QList<ItemKind> itemKinds(const QByteArrayList &paths)
+{
+    QList<ItemKind> kinds;
+    kinds.reserve(paths.size());
+    ItemTester tester;
+    for (qsizetype begin = 0, end = 0; begin < paths.size(); begin = end) {
+        const QByteArray &first = paths[begin];
+        const qsizetype slash = splitAt(first);
+        end = begin + 1;
+        while (slash > 0 && end < paths.size() && splitAt(paths[end]) == slash
+               && paths[end].startsWith(QByteArrayView(first).first(slash + 1)))
+            ++end;
+        QHash<QByteArrayView, unsigned char> listed;
+        if (end - begin >= ListFrom)
+            listed = listedTypes(paths, begin, end, slash);
+        for (qsizetype i = begin; i < end; ++i) {
+            switch (listed.value(QByteArrayView(paths[i]).sliced(slash + 1), DT_UNKNOWN)) {
+            case DT_DIR: kinds.append(ItemKind::Directory); break;
+            case DT_REG:
+            case DT_FIFO:
+            case DT_SOCK:
+            case DT_CHR:
+            case DT_BLK: kinds.append(ItemKind::Other); break;
+            default: kinds.append(tester.kindOf(paths[i]));
+            }
+        }
+    }
+    return kinds;
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QList>
 
 namespace platform {
 
@@ -30,5 +32,11 @@ private:
     QByteArray m_folder; // of the path before, up to and with its last slash
     int m_folderFd = -1; // open on m_folder; -1 when its paths are tested whole
 };
+
+// itemKind for each of `paths`, in order, through one ItemTester. Where
+// many paths in a row share a folder that may be searched and read, the
+// folder is listed once: a name it lists as a file or a folder needs no
+// look-up of its own. Links and names it does not list are looked up.
+QList<ItemKind> itemKinds(const QByteArrayList &paths);
 
 } // namespace platform

@@ -32,7 +32,7 @@ private slots:
     void cleanupTestCase()
     {
         // Open up again what the tests closed, so that the folder can go.
-        for (const char *name : {"closed", "listless", "writeonly"})
+        for (const char *name : {"closed", "listless", "writeonly", "many-closed", "many-listless"})
             ::chmod(at(name).constData(), 0755);
     }
 
@@ -70,6 +70,32 @@ private slots:
             QCOMPARE(handOffBytes({url}), path);
     }
 
+    // Enough items in one folder for the filter to list it: a folder that
+    // may be read but not searched must not hand on the names it lists.
+    void manyBelowAClosedFolder_data()
+    {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("readable, not searchable") << QByteArray("many-closed") << 0600 << false;
+        QTest::newRow("searchable, not readable") << QByteArray("many-listless") << 0311 << true;
+    }
+
+    void manyBelowAClosedFolder()
+    {
+        QFETCH(QByteArray, folder);
+        QFETCH(int, mode);
+        QFETCH(bool, taken);
+        QVERIFY(::mkdir(at(folder).constData(), 0755) == 0);
+        QList<QUrl> urls;
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray path = at(folder + '/' + QByteArray::number(i) + ".png");
+            QVERIFY(::close(::open(path.constData(), O_WRONLY | O_CREAT, 0644)) == 0);
+            urls.append(urlOf(path));
+        }
+        QVERIFY(::chmod(at(folder).constData(), mode_t(mode)) == 0);
+        QCOMPARE(acceptableOf(urls), taken ? urls : QList<QUrl>());
+    }
 };
 
 KELO_UNPRIVILEGED_MAIN(TestUnprivilegedDrop)

@@ -1,5 +1,5 @@
 // itemKind: what is at a path, asked on the path's own bytes; ItemTester
-// must answer the same for paths tested one after another.
+// and itemKinds must answer the same for paths tested one after another.
 #include "platform/FileTest.h"
 
 #include <QTemporaryDir>
@@ -12,6 +12,19 @@
 using platform::ItemKind;
 
 Q_DECLARE_METATYPE(platform::ItemKind)
+
+namespace {
+
+// Enough names in one folder for itemKinds to list it.
+QByteArrayList crowd()
+{
+    QByteArrayList names;
+    for (int i = 0; i < 40; ++i)
+        names.append("many/" + QByteArray::number(i) + ".png");
+    return names;
+}
+
+} // namespace
 
 class TestFileTest : public QObject {
     Q_OBJECT
@@ -44,6 +57,16 @@ private slots:
         // A name that is not valid UTF-8: only its bytes can reach it.
         QVERIFY(makeFile(at("\xff.png")));
         QVERIFY(::mkdir(at("\xfe\xfd").constData(), 0755) == 0);
+
+        QVERIFY(::mkdir(at("many").constData(), 0755) == 0);
+        for (const QByteArray &name : crowd().mid(0, 30))
+            QVERIFY(makeFile(at(name)));
+        QVERIFY(::mkdir(at("many/30.png").constData(), 0755) == 0);
+        QVERIFY(::symlink("0.png", at("many/31.png").constData()) == 0);
+        QVERIFY(::symlink("../folder", at("many/32.png").constData()) == 0);
+        QVERIFY(::symlink("gone", at("many/33.png").constData()) == 0);
+        QVERIFY(makeFile(at("many/\xff.png")));
+        QVERIFY(::symlink("many", at("link-to-many").constData()) == 0);
     }
 
     void kinds_data()
@@ -73,6 +96,34 @@ private slots:
         QFETCH(ItemKind, kind);
         QCOMPARE(platform::itemKind(at(name)), kind);
         QCOMPARE(m_tester.kindOf(at(name)), kind);
+    }
+
+    void kindsInOneGo_data()
+    {
+        QTest::addColumn<QByteArrayList>("names");
+        QTest::newRow("few in one folder") << QByteArrayList{"file.txt", "folder", "dangling", "nothing.png"};
+        QByteArrayList many = crowd(); // files, a folder, links, and names not there
+        many << "many/\xff.png" << "many/0.png" << "many/." << "many/.." << "many/missing" << "many/";
+        QTest::newRow("many in one folder") << many;
+        QByteArrayList linked;
+        for (const QByteArray &name : crowd())
+            linked << "link-to-" + name;
+        QTest::newRow("many in a folder reached through a link") << linked;
+        QByteArrayList mixed = crowd().mid(0, 20) + QByteArrayList{"folder/inner.png", "many/folder/inner.png"}
+                               + crowd().mid(20) + QByteArrayList{"folder/inner.png"};
+        QTest::newRow("many, then another folder") << mixed;
+    }
+
+    void kindsInOneGo()
+    {
+        QFETCH(QByteArrayList, names);
+        QByteArrayList paths;
+        QList<ItemKind> each;
+        for (const QByteArray &name : names) {
+            paths << at(name);
+            each << platform::itemKind(at(name));
+        }
+        QCOMPARE(platform::itemKinds(paths), each);
     }
 
     void emptyPathIsMissing()
