@@ -89,6 +89,8 @@ private slots:
     void labelsHaveTheirFontsAndColours();
     void contentSpansTheWidthAndLinesDoNotBreakNeedlessly();
     void statusMarksShowTheState();
+    void listBoxFollowsThePalette_data();
+    void listBoxFollowsThePalette();
     void eachBuildMakesANewTreeInTheSameWindow();
     void allGrantedStopsAtTheFirstMissingItem();
     void showWhenAllGrantedOnlyReportsDone();
@@ -112,6 +114,43 @@ void TestReadyWindow::initTestCase()
     QVERIFY(m_settings.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
     platform::setSettingsPageOpener([this](const QUrl &url) { m_opened.append(url); });
+}
+
+// The list box is drawn once and copied on later rebuilds: a new palette
+// shows in its fill and in the window background around its corners.
+void TestReadyWindow::listBoxFollowsThePalette_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("list background") << int(QPalette::Base) << QColor(250, 240, 200);
+    QTest::newRow("window background") << int(QPalette::Window) << QColor(200, 220, 250);
+}
+
+void TestReadyWindow::listBoxFollowsThePalette()
+{
+    QFETCH(int, role);
+    QFETCH(QColor, color);
+    const QPalette original = QApplication::palette();
+    auto grants = std::make_shared<Grants>(Grants{{false}});
+    auto ready = makeWindow(makeItems(grants), 1h);
+    ready->show();
+    const QWidget *list = ready->window()->findChild<QWidget *>(u"itemList"_qs);
+    const QPoint corner = list->mapTo(ready->window(), QPoint(0, 0));
+    const QPoint inside = list->mapTo(ready->window(), QPoint(4, list->height() / 2));
+    ready->window()->grab();
+
+    QPalette palette = original;
+    palette.setColor(QPalette::ColorRole(role), color);
+    QApplication::setPalette(palette);
+    QCoreApplication::sendPostedEvents();
+    ready->build();
+    const QImage picture = ready->window()->grab().toImage();
+    const QColor fill = platform::systemColor(platform::SystemColor::ControlBackground);
+    const QColor window = ready->window()->palette().color(QPalette::Window);
+    QApplication::setPalette(original);
+    QCOMPARE(window, palette.color(QPalette::Window));
+    QCOMPARE(picture.pixelColor(inside), fill);
+    QCOMPARE(picture.pixelColor(corner), window);
 }
 
 void TestReadyWindow::init()
