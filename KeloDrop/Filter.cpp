@@ -3,6 +3,8 @@
 #include "KeloDrop/Globals.h"
 #include "platform/FileTest.h"
 
+#include <QStringEncoder>
+
 #include <algorithm>
 
 QByteArray pathBytes(const QUrl &url)
@@ -26,13 +28,41 @@ QByteArray pathBytes(const QUrl &url)
     return path;
 }
 
+void appendPathBytes(QByteArray &out, const QUrl &url)
+{
+    const QString shown = url.path(QUrl::PrettyDecoded);
+    if (std::any_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isSurrogate() || c == u'%'; })) {
+        out += pathBytes(url);
+        return;
+    }
+    // Without either, the path's bytes are the shown form's UTF-8, encoded
+    // straight into `out`.
+    const qsizetype start = out.size();
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    out.resize(start + utf8.requiredSpace(shown.size()));
+    qsizetype end = utf8.appendToBuffer(out.data() + start, shown) - out.constData();
+    while (end - start > 1 && out.at(end - 1) == '/')
+        --end;
+    out.truncate(end);
+}
+
 namespace {
 
-QString extensionOf(const QByteArray &path)
+bool takenExtension(const QByteArray &path)
 {
     const QByteArrayView name = QByteArrayView(path).sliced(path.lastIndexOf('/') + 1);
     const qsizetype dot = name.lastIndexOf('.');
-    return dot < 0 ? QString() : QString::fromUtf8(name.sliced(dot + 1)).toLower();
+    const QByteArrayView extension = dot < 0 ? QByteArrayView() : name.sliced(dot + 1);
+    // An ASCII extension is lower-cased in place; any other byte goes
+    // through QString, whose lower-casing covers all of Unicode.
+    char lower[16];
+    if (extension.size() > qsizetype(sizeof lower)
+        || std::any_of(extension.cbegin(), extension.cend(), [](char c) { return uchar(c) >= 0x80; }))
+        return EXTS.contains(QString::fromUtf8(extension).toLower());
+    std::transform(extension.cbegin(), extension.cend(), lower,
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+    const QLatin1StringView lowered(lower, extension.size());
+    return std::any_of(EXTS.cbegin(), EXTS.cend(), [&](const QString &taken) { return taken == lowered; });
 }
 
 bool taken(const QByteArray &path, platform::ItemKind kind)
@@ -40,7 +70,7 @@ bool taken(const QByteArray &path, platform::ItemKind kind)
     switch (kind) {
     case platform::ItemKind::Missing: return false;
     case platform::ItemKind::Directory: return true;
-    case platform::ItemKind::Other: return EXTS.contains(extensionOf(path));
+    case platform::ItemKind::Other: return takenExtension(path);
     }
     return false;
 }
@@ -54,14 +84,15 @@ bool acceptable(const QUrl &url)
 
 QList<QUrl> acceptableOf(const QList<QUrl> &urls)
 {
-    QList<QUrl> local;
+    // Where each local item stands in `urls`, rather than a copy of it.
+    QList<qsizetype> local;
     QByteArrayList paths;
     local.reserve(urls.size());
     paths.reserve(urls.size());
-    for (const QUrl &url : urls) {
-        if (url.isLocalFile()) {
-            local.append(url);
-            paths.append(pathBytes(url));
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        if (urls[i].isLocalFile()) {
+            local.append(i);
+            paths.append(pathBytes(urls[i]));
         }
     }
     const QList<platform::ItemKind> kinds = platform::itemKinds(paths);
@@ -69,7 +100,7 @@ QList<QUrl> acceptableOf(const QList<QUrl> &urls)
     accepted.reserve(local.size());
     for (qsizetype i = 0; i < local.size(); ++i) {
         if (taken(paths[i], kinds[i]))
-            accepted.append(local[i]);
+            accepted.append(urls[local[i]]);
     }
     return accepted;
 }

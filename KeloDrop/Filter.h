@@ -9,6 +9,9 @@
 // their exact bytes.
 QByteArray pathBytes(const QUrl &url);
 
+// Appends pathBytes(url) to `out`, for building many paths into one buffer.
+void appendPathBytes(QByteArray &out, const QUrl &url);
+
 // Whether a dragged item is taken: an existing folder of any name, or an
 // existing other item whose name's extension, lower-cased, is in EXTS.
 // A symbolic link counts by its own name and is followed for the test.

@@ -33,7 +33,7 @@ private slots:
         m_root = QFile::encodeName(m_dir.path());
         for (const char *name : {"a.png", "b.JPG", "c.Png", "d.jpeg", "e.webp", "f.jpg", "g.gif", "h.heic", "i.tiff",
                                  "j.jpe", "noext", "k.png.zip", "notes.txt", "png", "holiday.2024.jpg", "写真 1.WEBP",
-                                 "\xff.png"})
+                                 "\xff.png", "l.\xf0\xee\xe7", "m.pngpngpngpngpngpng", "n.ＰＮＧ"})
             QVERIFY2(makeFile(name), name);
         QVERIFY(::mkdir(at("x.gif").constData(), 0755) == 0);
         QVERIFY(::mkdir(at("empty").constData(), 0755) == 0);
@@ -59,6 +59,9 @@ private slots:
         row("写真 1.WEBP", true);
         QTest::newRow("name not valid UTF-8 (.png)") << urlOf("\xff.png") << true;
         row("holiday.2024.jpg", true);
+        QTest::newRow("extension of bytes above ASCII") << urlOf("l.\xf0\xee\xe7") << false;
+        row("m.pngpngpngpngpngpng", false);
+        row("n.ＰＮＧ", false);
         row("g.gif", false);
         row("h.heic", false);
         row("i.tiff", false);
