@@ -3,15 +3,15 @@
 #include "KeloDrop/Filter.h"
 #include "platform/HandOff.h"
 
-#include <QByteArrayList>
-
 QByteArray handOffBytes(const QList<QUrl> &urls)
 {
-    QByteArrayList paths;
-    paths.reserve(urls.size());
-    for (const QUrl &url : urls)
-        paths.append(pathBytes(url));
-    return paths.join('\0');
+    QByteArray bytes;
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        if (i > 0)
+            bytes.append('\0');
+        appendPathBytes(bytes, urls[i]);
+    }
+    return bytes;
 }
 
 void finish(const QList<QUrl> &urls)

@@ -32,6 +32,9 @@ private slots:
                                                         << QByteArray("/tmp/photos");
         QTest::newRow("folder path with trailing slash") << QList<QUrl>{QUrl::fromLocalFile("/tmp/photos/")}
                                                          << QByteArray("/tmp/photos");
+        QTest::newRow("root and trailing slashes after other items")
+            << QList<QUrl>{QUrl::fromLocalFile("/tmp/a.png"), fileUrl("file:///"), fileUrl("file:///tmp/x//")}
+            << QByteArray("/tmp/a.png\0/\0/tmp/x", 19);
         QTest::newRow("Japanese, spaces and newline")
             << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/写真 フォルダ/夏の\n海 1.JPG"))}
             << QStringLiteral("/tmp/写真 フォルダ/夏の\n海 1.JPG").toUtf8();
