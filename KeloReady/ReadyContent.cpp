@@ -6,9 +6,9 @@
 #include "platform/Accessibility.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
+#include "platform/Separator.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
@@ -159,12 +159,9 @@ QWidget *itemRow(const ReadyItem &item, qsizetype index, const std::function<voi
 
 QWidget *separator()
 {
-    auto *line = new QFrame;
+    QWidget *line = platform::makeSeparator();
     line->setObjectName(QStringLiteral("separator"));
     platform::setAccessibleRole(*line, QAccessible::Separator);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setLineWidth(1);
     line->setFixedHeight(1);
     platform::setTextColor(*line, SystemColor::Separator);
     return line;
