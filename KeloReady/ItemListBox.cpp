@@ -1,10 +1,10 @@
 #include "KeloReady/ItemListBox.h"
 
+#include "KeloReady/WholePixels.h"
 #include "platform/Colors.h"
 
 #include <QPainter>
 
-#include <cmath>
 #include <optional>
 #include <tuple>
 
@@ -58,24 +58,20 @@ void ItemListBox::paintEvent(QPaintEvent *)
     // threads; waking them on every rebuild costs more than the fill. On
     // the window's plain background the box is drawn once, with what lies
     // under it, and copied; the pixels are those drawn in place.
-    const QTransform device = painter.deviceTransform();
-    const qreal ratio = device.m11();
-    const bool wholePixels = device.type() <= QTransform::TxScale && device.m22() == ratio && ratio >= 1
-                             && ratio == std::round(ratio) && device.dx() == std::round(device.dx())
-                             && device.dy() == std::round(device.dy());
+    const std::optional<int> ratio = wholePixelRatio(painter);
     const std::optional<QColor> under = backdrop(*this);
-    if (!wholePixels || !under) {
+    if (!ratio || !under) {
         drawBox(painter, QRectF(rect()), fill, border);
         return;
     }
     using Key = std::tuple<int, int, int, quint64, quint64, quint64>;
     static QImage drawn;
     static Key drawnFor;
-    const Key key{width(), height(), int(ratio), quint64(fill.rgba64()), quint64(border.rgba64()),
+    const Key key{width(), height(), *ratio, quint64(fill.rgba64()), quint64(border.rgba64()),
                   quint64(under->rgba64())};
     if (drawn.isNull() || drawnFor != key) {
-        drawn = QImage(size() * int(ratio), QImage::Format_ARGB32_Premultiplied);
-        drawn.setDevicePixelRatio(ratio);
+        drawn = QImage(size() * *ratio, QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(*ratio);
         drawn.fill(*under);
         QPainter on(&drawn);
         drawBox(on, QRectF(QPointF(0, 0), QSizeF(size())), fill, border);

@@ -1,5 +1,6 @@
 #include "KeloReady/StatusMark.h"
 
+#include "KeloReady/WholePixels.h"
 #include "platform/Accessibility.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
@@ -8,7 +9,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -84,13 +84,9 @@ void StatusMark::paintEvent(QPaintEvent *)
     const QColor color = systemColor(m_granted ? SystemColor::Green : SystemColor::TertiaryLabel);
     // Every row's mark looks the same, and every rebuild makes new marks:
     // the drawing is kept, for whole pixel ratios on whole pixels.
-    const QTransform device = painter.deviceTransform();
-    const qreal ratio = device.m11();
-    const bool wholePixels = device.type() <= QTransform::TxScale && device.m22() == ratio && ratio >= 1
-                             && ratio == std::round(ratio) && device.dx() == std::round(device.dx())
-                             && device.dy() == std::round(device.dy());
-    if (wholePixels)
-        painter.drawImage(QPoint(0, 0), drawnMark(size(), m_granted, color, int(ratio)));
+    const std::optional<int> ratio = wholePixelRatio(painter);
+    if (ratio)
+        painter.drawImage(QPoint(0, 0), drawnMark(size(), m_granted, color, *ratio));
     else
         drawMark(painter, QRectF(rect()), m_granted, color);
 }
