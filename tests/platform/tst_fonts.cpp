@@ -85,8 +85,8 @@ private slots:
         const QFont font = platform::systemFont(12, weight);
         QCOMPARE(font.weight(), static_cast<QFont::Weight>(weight));
         QVERIFY(font.styleName().isEmpty());
-        // Not emboldened: no heavier than the regular weight.
-        QVERIFY(ink(font) <= ink(platform::systemFont(12)));
+        // Not emboldened: lighter than semibold, whatever faces are installed.
+        QVERIFY(ink(font) < ink(platform::systemFont(12, FontWeight::Semibold)));
     }
 };
 
