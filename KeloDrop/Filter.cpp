@@ -7,43 +7,36 @@
 
 #include <algorithm>
 
-QByteArray pathBytes(const QUrl &url)
+void appendPathBytes(QByteArray &out, const QUrl &url)
 {
     // QUrl holds the path with characters decoded where it can and every
     // other byte, '%' itself among them, as %XX: its UTF-8 so decoded is the
     // path's bytes. Surrogates are the exception: toUtf8() loses a lone one,
     // and QUrl encodes even some pairs its own way; for a path holding any,
     // only QUrl's fully encoded form gives the bytes.
-    const QString shown = url.path(QUrl::PrettyDecoded);
-    QByteArray path;
-    if (std::any_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isSurrogate(); })) {
-        path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    } else {
-        path = shown.toUtf8();
-        if (path.contains('%'))
-            path = QByteArray::fromPercentEncoding(path);
-    }
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
-    return path;
-}
-
-void appendPathBytes(QByteArray &out, const QUrl &url)
-{
-    const QString shown = url.path(QUrl::PrettyDecoded);
-    if (std::any_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isSurrogate() || c == u'%'; })) {
-        out += pathBytes(url);
-        return;
-    }
-    // Without either, the path's bytes are the shown form's UTF-8, encoded
-    // straight into `out`.
     const qsizetype start = out.size();
-    QStringEncoder utf8(QStringEncoder::Utf8);
-    out.resize(start + utf8.requiredSpace(shown.size()));
-    qsizetype end = utf8.appendToBuffer(out.data() + start, shown) - out.constData();
+    const QString shown = url.path(QUrl::PrettyDecoded);
+    if (std::any_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isSurrogate(); })) {
+        out += QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    } else if (shown.contains(u'%')) {
+        out += QByteArray::fromPercentEncoding(shown.toUtf8());
+    } else {
+        // Nothing to decode: the UTF-8 goes straight into `out`.
+        QStringEncoder utf8(QStringEncoder::Utf8);
+        out.resize(start + utf8.requiredSpace(shown.size()));
+        out.truncate(utf8.appendToBuffer(out.data() + start, shown) - out.constData());
+    }
+    qsizetype end = out.size();
     while (end - start > 1 && out.at(end - 1) == '/')
         --end;
     out.truncate(end);
+}
+
+QByteArray pathBytes(const QUrl &url)
+{
+    QByteArray path;
+    appendPathBytes(path, url);
+    return path;
 }
 
 namespace {
