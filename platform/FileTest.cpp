@@ -58,17 +58,16 @@ qsizetype splitAt(const QByteArray &path)
 constexpr qsizetype ListFrom = 32;
 
 // The directory-entry types that a listing of the folder of paths[begin,
-// end) gives their names; empty when the folder may not be both searched
+// end) gives their names, one per path in that order (DT_UNKNOWN where the
+// listing did not give one); empty when the folder may not be both searched
 // and read. The listing stops after a few entries per name sought, so that
 // a few names from a crowded folder do not pay for all of it; names it did
 // not reach are looked up.
-QHash<QByteArrayView, unsigned char> listedTypes(const QByteArrayList &paths, qsizetype begin, qsizetype end,
-                                                 qsizetype slash)
+QList<unsigned char> listedTypes(const QByteArrayList &paths, qsizetype begin, qsizetype end, qsizetype slash)
 {
-    QHash<QByteArrayView, unsigned char> types;
     const int fd = openFolder(paths[begin].first(slash + 1));
     if (fd < 0)
-        return types;
+        return {};
     // Opened by "." from the folder itself, so that it needs search as well
     // as read permission: a folder that may be read but not searched lists
     // names that no look-up reaches.
@@ -78,18 +77,34 @@ QHash<QByteArrayView, unsigned char> listedTypes(const QByteArrayList &paths, qs
     if (!dir) {
         if (listFd >= 0)
             ::close(listFd);
-        return types;
+        return {};
     }
-    types.reserve(end - begin);
+    // The names sit side by side in one buffer: the listing comes in its own
+    // order, and comparing against names spread over thousands of paths
+    // would miss the processor's caches on nearly every entry.
+    qsizetype size = 0;
     for (qsizetype i = begin; i < end; ++i)
-        types.insert(QByteArrayView(paths[i]).sliced(slash + 1), DT_UNKNOWN);
+        size += paths[i].size() - slash - 1;
+    QByteArray names;
+    names.reserve(size);
+    QHash<QByteArrayView, qsizetype> where; // a name's place in paths[begin, end)
+    where.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i) {
+        const qsizetype at = names.size();
+        names.append(QByteArrayView(paths[i]).sliced(slash + 1));
+        // A name given twice keeps its later place; the earlier one is
+        // looked up on its own.
+        where.insert(QByteArrayView(names).sliced(at), i - begin);
+    }
+    QList<unsigned char> types;
+    types.resize(end - begin, DT_UNKNOWN);
     for (qsizetype budget = 4 * (end - begin); budget > 0; --budget) {
         const dirent *entry = ::readdir(dir);
         if (!entry)
             break;
-        const auto found = types.find(QByteArrayView(entry->d_name));
-        if (found != types.end())
-            *found = entry->d_type;
+        const auto found = where.constFind(QByteArrayView(entry->d_name));
+        if (found != where.cend())
+            types[*found] = entry->d_type;
     }
     ::closedir(dir);
     return types;
@@ -145,11 +160,11 @@ QList<ItemKind> itemKinds(const QByteArrayList &paths)
         while (slash > 0 && end < paths.size() && splitAt(paths[end]) == slash
                && paths[end].startsWith(QByteArrayView(first).first(slash + 1)))
             ++end;
-        QHash<QByteArrayView, unsigned char> listed;
+        QList<unsigned char> listed;
         if (end - begin >= ListFrom)
             listed = listedTypes(paths, begin, end, slash);
         for (qsizetype i = begin; i < end; ++i) {
-            switch (listed.value(QByteArrayView(paths[i]).sliced(slash + 1), DT_UNKNOWN)) {
+            switch (listed.value(i - begin, DT_UNKNOWN)) {
             case DT_DIR: kinds.append(ItemKind::Directory); break;
             case DT_REG:
             case DT_FIFO:

@@ -67,6 +67,12 @@ private slots:
         QVERIFY(::symlink("gone", at("many/33.png").constData()) == 0);
         QVERIFY(makeFile(at("many/\xff.png")));
         QVERIFY(::symlink("many", at("link-to-many").constData()) == 0);
+        // Folders and files in turn: an answer given to the wrong name shows.
+        QVERIFY(::mkdir(at("turns").constData(), 0755) == 0);
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray name = at("turns/" + QByteArray::number(i) + ".png");
+            QVERIFY(i % 2 == 0 ? ::mkdir(name.constData(), 0755) == 0 : makeFile(name));
+        }
     }
 
     void kinds_data()
@@ -105,6 +111,10 @@ private slots:
         QByteArrayList many = crowd(); // files, a folder, links, and names not there
         many << "many/\xff.png" << "many/0.png" << "many/." << "many/.." << "many/missing" << "many/";
         QTest::newRow("many in one folder") << many;
+        QByteArrayList turns;
+        for (int i = 0; i < 40; ++i)
+            turns << "turns/" + QByteArray::number(i) + ".png";
+        QTest::newRow("many in one folder, folders and files in turn") << turns;
         QByteArrayList linked;
         for (const QByteArray &name : crowd())
             linked << "link-to-" + name;
