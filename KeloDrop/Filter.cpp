@@ -89,11 +89,22 @@ QList<QUrl> acceptableOf(const QList<QUrl> &urls)
         }
     }
     const QList<platform::ItemKind> kinds = platform::itemKinds(paths);
+    // A drop usually keeps every item; then the list given is the answer,
+    // shared whole instead of copied URL by URL.
+    bool everyOne = local.size() == urls.size();
     QList<QUrl> accepted;
-    accepted.reserve(local.size());
     for (qsizetype i = 0; i < local.size(); ++i) {
-        if (taken(paths[i], kinds[i]))
+        const bool keep = taken(paths[i], kinds[i]);
+        if (everyOne && keep)
+            continue;
+        if (everyOne) {
+            // The first one left out: all before it were kept.
+            everyOne = false;
+            accepted.reserve(local.size());
+            accepted.append(urls.first(i));
+        }
+        if (keep)
             accepted.append(urls[local[i]]);
     }
-    return accepted;
+    return everyOne ? urls : accepted;
 }
