@@ -58,12 +58,12 @@ bool takenExtension(const QByteArray &path)
     return std::any_of(EXTS.cbegin(), EXTS.cend(), [&](const QString &taken) { return taken == lowered; });
 }
 
-bool taken(const QByteArray &path, platform::ItemKind kind)
+bool taken(platform::ItemKind kind, bool extensionTaken)
 {
     switch (kind) {
     case platform::ItemKind::Missing: return false;
     case platform::ItemKind::Directory: return true;
-    case platform::ItemKind::Other: return takenExtension(path);
+    case platform::ItemKind::Other: return extensionTaken;
     }
     return false;
 }
@@ -80,12 +80,17 @@ QList<QUrl> acceptableOf(const QList<QUrl> &urls)
     // Where each local item stands in `urls`, rather than a copy of it.
     QList<qsizetype> local;
     QByteArrayList paths;
+    // Read off each path while its bytes are at hand: for thousands of
+    // items, every later pass over them waits on memory again.
+    QList<bool> extensionTaken;
     local.reserve(urls.size());
     paths.reserve(urls.size());
+    extensionTaken.reserve(urls.size());
     for (qsizetype i = 0; i < urls.size(); ++i) {
         if (urls[i].isLocalFile()) {
             local.append(i);
             paths.append(pathBytes(urls[i]));
+            extensionTaken.append(takenExtension(paths.last()));
         }
     }
     const QList<platform::ItemKind> kinds = platform::itemKinds(paths);
@@ -94,7 +99,7 @@ QList<QUrl> acceptableOf(const QList<QUrl> &urls)
     bool everyOne = local.size() == urls.size();
     QList<QUrl> accepted;
     for (qsizetype i = 0; i < local.size(); ++i) {
-        const bool keep = taken(paths[i], kinds[i]);
+        const bool keep = taken(kinds[i], extensionTaken[i]);
         if (everyOne && keep)
             continue;
         if (everyOne) {
