@@ -81,7 +81,8 @@ QList<unsigned char> listedTypes(const QByteArrayList &paths, qsizetype begin, q
     }
     // The names sit side by side in one buffer: the listing comes in its own
     // order, and comparing against names spread over thousands of paths
-    // would miss the processor's caches on nearly every entry.
+    // would miss the processor's caches on nearly every entry. The buffer is
+    // reserved whole, so the views into it stay valid while it fills.
     qsizetype size = 0;
     for (qsizetype i = begin; i < end; ++i)
         size += paths[i].size() - slash - 1;
