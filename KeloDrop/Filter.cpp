@@ -100,15 +100,12 @@ QList<QUrl> acceptableOf(const QList<QUrl> &urls)
     QList<QUrl> accepted;
     for (qsizetype i = 0; i < local.size(); ++i) {
         const bool keep = taken(kinds[i], extensionTaken[i]);
-        if (everyOne && keep)
-            continue;
-        if (everyOne) {
+        if (everyOne && !keep) {
             // The first one left out: all before it were kept.
             everyOne = false;
-            accepted.reserve(local.size());
-            accepted.append(urls.first(i));
+            accepted = urls.first(i);
         }
-        if (keep)
+        if (!everyOne && keep)
             accepted.append(urls[local[i]]);
     }
     return everyOne ? urls : accepted;
