@@ -1,5 +1,7 @@
 #include "KeloReady/WrappingLabel.h"
 
+#include "platform/TextWrapping.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -50,7 +52,7 @@ bool drawnAsIs(const QString &text)
 } // namespace
 
 // The text laid out in lines for painting into a rectangle of one size, as
-// QPainter::drawText lays it out for a label.
+// QPainter::drawText lays out for a label the text and width wrapText gives.
 struct Lines {
     std::unique_ptr<QTextLayout> layout;
     qreal width = 0;
@@ -78,7 +80,8 @@ const Lines &WrappingLabel::Known::lines(QSize size, const QPaintDevice *device)
     Lines &lines = painted[{size.width(), size.height()}];
     if (lines.layout)
         return lines;
-    lines.layout = std::make_unique<QTextLayout>(key.text, key.font, device);
+    const platform::WrappedText wrapped = platform::wrapText(key.text, key.font, size.width(), device);
+    lines.layout = std::make_unique<QTextLayout>(wrapped.text, key.font, device);
     QTextLayout &layout = *lines.layout;
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
@@ -91,7 +94,7 @@ const Lines &WrappingLabel::Known::lines(QSize size, const QPaintDevice *device)
     qreal height = -leading;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(qMax<qreal>(0, size.width()));
+        line.setLineWidth(qMax<qreal>(0, wrapped.width));
         height = qCeil(height + leading);
         line.setPosition(QPointF(0, height));
         height += line.ascent() + line.descent();
@@ -105,12 +108,8 @@ const Lines &WrappingLabel::Known::lines(QSize size, const QPaintDevice *device)
 }
 
 WrappingLabel::WrappingLabel(const QString &text, QWidget *parent)
-    : QLabel(parent)
+    : PhraseLabel(text, parent)
 {
-    // Set before the text, so that the text is never looked at as markup.
-    setTextFormat(Qt::PlainText);
-    setText(text);
-    setWordWrap(true);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
@@ -152,7 +151,7 @@ QSize WrappingLabel::minimumSizeHint() const
 {
     Known &known = this->known();
     if (!known.minimum)
-        known.minimum = QLabel::minimumSizeHint();
+        known.minimum = PhraseLabel::minimumSizeHint();
     return *known.minimum;
 }
 
@@ -161,14 +160,14 @@ int WrappingLabel::heightForWidth(int width) const
     Known &known = this->known();
     if (const auto found = known.heights.constFind(width); found != known.heights.constEnd())
         return *found;
-    const int height = QLabel::heightForWidth(width);
+    const int height = PhraseLabel::heightForWidth(width);
     known.heights.insert(width, height);
     return height;
 }
 
 bool WrappingLabel::paintsPlainText() const
 {
-    // What paintEvent repeats of QLabel: a plain, enabled, left-to-right
+    // What paintEvent repeats of PhraseLabel: a plain, enabled, left-to-right
     // text, left-aligned and wrapped, without frame, margin, indent,
     // mnemonic, picture or movie.
     return textFormat() == Qt::PlainText && wordWrap() && frameShape() == QFrame::NoFrame && frameWidth() == 0
@@ -182,7 +181,7 @@ void WrappingLabel::paintEvent(QPaintEvent *event)
         return;
     Known &known = this->known();
     if (!known.drawnAsIs || !paintsPlainText()) {
-        QLabel::paintEvent(event);
+        PhraseLabel::paintEvent(event);
         return;
     }
     // QLabel hands the text to the style, which sets the pen and calls

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLabel>
+#include "platform/PhraseLabel.h"
 
 #include <memory>
 
@@ -13,9 +13,9 @@
 // layouts ask for and again for each paint. What is known of a text (its
 // sizes, and its lines laid out for painting) is kept, per text, font and
 // label settings, and shared by every label, so a label with a text laid
-// out before answers and paints at once; sizes and pixels are those QLabel
-// gives.
-class WrappingLabel : public QLabel {
+// out before answers and paints at once; sizes and pixels are those a
+// PhraseLabel gives (Japanese wraps between phrases).
+class WrappingLabel : public platform::PhraseLabel {
     Q_OBJECT
 
 public:
