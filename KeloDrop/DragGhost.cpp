@@ -68,6 +68,12 @@ QPixmap dragGhost(qreal devicePixelRatio)
     ghost.fill(Qt::transparent);
 
     QPainter painter(&ghost);
+    paintDragGhost(painter);
+    return ghost;
+}
+
+void paintDragGhost(QPainter &painter)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
 
@@ -76,5 +82,4 @@ QPixmap dragGhost(qreal devicePixelRatio)
         drawCard(painter, QRectF(30 + 12 * i, 30 + 8 * i, 64, 50), systemColor(cards[i]));
     drawBadge(painter);
     platform::drawArrowPointer(painter, QRectF(40, 6, 24, 32));
-    return ghost;
 }

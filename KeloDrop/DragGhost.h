@@ -11,3 +11,7 @@ inline constexpr QSize DragGhostSize(150, 120);
 // "3" at their upper right and the arrow pointer at the upper left. Drawn at
 // `devicePixelRatio`, on a transparent background.
 QPixmap dragGhost(qreal devicePixelRatio);
+
+class QPainter;
+// Paints the drag ghost, in points, onto `painter`.
+void paintDragGhost(QPainter &painter);

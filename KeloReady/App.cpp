@@ -12,14 +12,6 @@
 #include <algorithm>
 #include <thread>
 
-namespace {
-
-const QString WHY = QStringLiteral("中の画像を開いて、記録を消すため");
-const QString PURPOSE = QStringLiteral("画像のあるフォルダを開く");
-const QString SAFE_LINE = QStringLiteral("選んだ画像だけを、この Mac の中で書き換えます。外へは何も送りません。");
-
-} // namespace
-
 bool App::Probes::isGranted(const QByteArray &path) const
 {
     std::lock_guard guard(lock);

@@ -1,8 +1,9 @@
 #include "platform/FolderChooser.h"
 
+#include "platform/PhraseLabel.h"
+
 #include <QDialog>
 #include <QFileDialog>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -25,8 +26,7 @@ QDialog *chooseFolder(QWidget &parent, const QString &message, const QString &pr
     files->setOption(QFileDialog::ShowDirsOnly);
     files->setLabelText(QFileDialog::Accept, prompt);
 
-    auto *note = new QLabel(message, sheet);
-    note->setWordWrap(true);
+    auto *note = new PhraseLabel(message, sheet);
     note->setObjectName(QStringLiteral("folderChooserMessage"));
 
     auto *layout = new QVBoxLayout(sheet);

@@ -44,8 +44,10 @@ int PhraseLabel::heightForWidth(int width) const
     const WrappedText wrapped = wrapText(text(), font(), inner, this);
     if (wrapped.width == inner && wrapped.text == text())
         return QLabel::heightForWidth(width);
-    // As QLabel measures its text, with the text and width laid out.
-    const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) | Qt::TextWordWrap;
+    // As QLabel measures its text (from the top), with the text and width
+    // laid out.
+    const int flags =
+        int(QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask) | Qt::TextWordWrap;
     const QRect bounds = fontMetrics().boundingRect(QRect(0, 0, wrapped.width, 2000), flags, wrapped.text);
     return bounds.height() + margins.top() + margins.bottom();
 }

@@ -1,8 +1,9 @@
-// systemFont: heavier weights are drawn bold from the regular CJK face, so a
-// window with a bold heading never opens the bold collection.
+// systemFont: semibold and bold are drawn in the CJK family's designed Bold
+// face (its own collection file), lighter weights in the nearest installed
+// face, and nothing is emboldened.
 #include "platform/Fonts.h"
+#include "tests/DrawnFaces.h"
 
-#include <QFile>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
@@ -33,10 +34,10 @@ qint64 ink(const QFont &font)
     return sum;
 }
 
-QByteArray mappedFiles()
+// The faces the sample is drawn in, at `font`.
+QList<QRawFont> faces(const QFont &font)
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+    return drawnfaces::facesOf({Sample, font});
 }
 
 } // namespace
@@ -51,24 +52,28 @@ private slots:
             QSKIP("Noto Sans CJK JP is not installed");
     }
 
-    void heavyWeightsAreDrawnBoldFromTheRegularFace_data()
+    void heavyWeightsTakeTheDesignedBoldFace_data()
     {
         QTest::addColumn<FontWeight>("weight");
         QTest::newRow("semibold") << FontWeight::Semibold;
         QTest::newRow("bold") << FontWeight::Bold;
     }
 
-    void heavyWeightsAreDrawnBoldFromTheRegularFace()
+    void heavyWeightsTakeTheDesignedBoldFace()
     {
         QFETCH(FontWeight, weight);
         const qint64 regular = ink(platform::systemFont(16));
         const QFont heavy = platform::systemFont(16, weight);
         QCOMPARE(heavy.pixelSize(), 16);
-        // A bold face or an emboldened one: either way clearly heavier.
         QVERIFY2(ink(heavy) > regular * 5 / 4, qPrintable(QStringLiteral("%1 vs %2").arg(ink(heavy)).arg(regular)));
-        QCOMPARE(QFontInfo(heavy).styleName(), QStringLiteral("Regular"));
-        QVERIFY(!mappedFiles().contains("NotoSansCJK-Bold"));
-        QVERIFY(mappedFiles().contains("NotoSansCJK-Regular"));
+        QCOMPARE(QFontInfo(heavy).styleName(), QStringLiteral("Bold"));
+        const QList<QRawFont> drawn = faces(heavy);
+        QVERIFY(!drawn.isEmpty());
+        for (const QRawFont &face : drawn) {
+            QCOMPARE(face.styleName(), QStringLiteral("Bold"));
+            QCOMPARE(drawnfaces::designedWeight(face), 700);
+        }
+        QVERIFY(drawnfaces::fileMapped("NotoSansCJK-Bold"));
     }
 
     void lighterWeightsKeepTheirOwnFace_data()
@@ -85,7 +90,11 @@ private slots:
         const QFont font = platform::systemFont(12, weight);
         QCOMPARE(font.weight(), static_cast<QFont::Weight>(weight));
         QVERIFY(font.styleName().isEmpty());
-        // Not emboldened: lighter than semibold, whatever faces are installed.
+        // The nearest designed face, lighter than semibold (Regular for
+        // light and medium where the family has no faces of their own), and
+        // not emboldened: lighter than semibold, whatever faces are installed.
+        for (const QRawFont &face : faces(font))
+            QVERIFY(drawnfaces::designedWeight(face) < int(FontWeight::Semibold));
         QVERIFY(ink(font) < ink(platform::systemFont(12, FontWeight::Semibold)));
     }
 };

@@ -1,8 +1,11 @@
 // The sizes a WrappingLabel keeps across labels are those QLabel gives for
 // its text and font as they are now, also after either changed; and it
-// paints, from the lines it keeps, the pixels a QLabel paints.
+// paints, from the lines it keeps, the pixels a QLabel paints. For Japanese
+// that QLabel is given the text and width wrapText lays out (phrases joined,
+// a stranded last line balanced); other text it is given as it stands.
 #include "KeloReady/WrappingLabel.h"
 #include "platform/Fonts.h"
+#include "platform/TextWrapping.h"
 
 #include <QTest>
 
@@ -12,8 +15,12 @@ namespace {
 
 const QString Text = u"🔒 選んだ画像だけを、この Mac の中で書き換えます。外へは何も送りません。"_qs;
 
-// A plain QLabel set up as a WrappingLabel is, measuring afresh.
-std::unique_ptr<QLabel> reference(const WrappingLabel &label)
+const QString English = u"Only the images you chose are rewritten, on this Mac. Nothing is sent anywhere."_qs;
+
+// A plain QLabel set up as a WrappingLabel is, measuring afresh; for a
+// label `width` wide, given the text as laid out at that width and kept to
+// the width of its lines by a right margin.
+std::unique_ptr<QLabel> reference(const WrappingLabel &label, int width = -1)
 {
     auto plain = std::make_unique<QLabel>();
     plain->setTextFormat(Qt::PlainText);
@@ -21,6 +28,11 @@ std::unique_ptr<QLabel> reference(const WrappingLabel &label)
     plain->setWordWrap(true);
     plain->setAlignment(label.alignment());
     plain->setFont(label.font());
+    if (width >= 0) {
+        const platform::WrappedText wrapped = platform::wrapText(label.text(), label.font(), width, &label);
+        plain->setText(wrapped.text);
+        plain->setContentsMargins(0, 0, width - wrapped.width, 0);
+    }
     return plain;
 }
 
@@ -44,6 +56,7 @@ private slots:
         spaced.setLetterSpacing(QFont::AbsoluteSpacing, 2);
         QTest::newRow("wider letter spacing") << spaced << Text << false;
         QTest::newRow("other text") << font << Text + Text << false;
+        QTest::newRow("English") << font << English << false;
     }
 
     void sizesFollowTextAndFont()
@@ -66,12 +79,11 @@ private slots:
         label.setFont(font);
         label.setText(text);
 
-        const std::unique_ptr<QLabel> plain = reference(label);
-        QCOMPARE(label.minimumSizeHint(), plain->minimumSizeHint());
+        QCOMPARE(label.minimumSizeHint(), reference(label)->minimumSizeHint());
         for (const int width : {80, 200, 460})
-            QCOMPARE(label.heightForWidth(width), plain->heightForWidth(width));
+            QCOMPARE(label.heightForWidth(width), reference(label, width)->heightForWidth(width));
         const QSize hint = label.sizeHint();
-        QCOMPARE(hint.height(), plain->heightForWidth(hint.width()));
+        QCOMPARE(hint.height(), reference(label, hint.width())->heightForWidth(hint.width()));
         QCOMPARE(hint == firstHint, sameAsFirst);
     }
 
@@ -94,6 +106,10 @@ private slots:
         QTest::newRow("larger font") << platform::systemFont(20) << Text << QSize(200, 60) << centred << QColor();
         QTest::newRow("other text") << font << u"済み"_qs << QSize(200, 60) << centred << QColor();
         QTest::newRow("translucent colour") << font << Text << QSize(200, 60) << centred << QColor(200, 30, 30, 128);
+        QTest::newRow("English") << font << English << QSize(200, 80) << centred << QColor();
+        // Lines balanced narrower than the label.
+        QTest::newRow("balanced") << font << u"画像のあるフォルダを開くために、Mac の許可が3つ要ります"_qs << QSize(300, 60)
+                                  << centred << QColor();
     }
 
     void paintsAsQLabel()
@@ -118,7 +134,7 @@ private slots:
             label.setPalette(palette);
         }
         label.resize(size);
-        const std::unique_ptr<QLabel> plain = reference(label);
+        const std::unique_ptr<QLabel> plain = reference(label, size.width());
         plain->setPalette(label.palette());
         plain->resize(size);
         QCOMPARE(label.grab().toImage(), plain->grab().toImage());
