@@ -5,6 +5,7 @@
 // user's folders stay inside it. Call before the application is made:
 // QSettings takes the configuration folder once per process.
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace privatehome {

@@ -15,7 +15,8 @@ namespace {
 bool snapshotWith(const QStringList &arguments, const QString &picture)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "KELO_DROP_SNAPSHOT_HOT"})
+    for (const char *name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "KELO_DROP_SNAPSHOT_HOT"})
         env.remove(QLatin1String(name));
     env.insert(QStringLiteral("KELO_DROP_SNAPSHOT"), picture);
 
