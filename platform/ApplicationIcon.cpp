@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPixmapCache>
 
 #include <cmath>
 
@@ -81,9 +82,20 @@ QPixmap applicationIcon(const QString &iconName, int size, qreal devicePixelRati
         if (!pixmap.isNull())
             return pixmap;
     }
-    const QPalette palette = QGuiApplication::palette();
-    return drawnApplicationIcon(size, systemColor(SystemColor::Accent), palette.color(QPalette::HighlightedText),
-                                devicePixelRatio);
+    // The readiness window is rebuilt every second: draw each look once.
+    const QColor tile = systemColor(SystemColor::Accent);
+    const QColor glyph = QGuiApplication::palette().color(QPalette::HighlightedText);
+    const QString key = QStringLiteral("platform::drawnApplicationIcon:%1:%2:%3:%4")
+                            .arg(size)
+                            .arg(devicePixelRatio)
+                            .arg(tile.rgba())
+                            .arg(glyph.rgba());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = drawnApplicationIcon(size, tile, glyph, devicePixelRatio);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
 }
 
 QPixmap drawnApplicationIcon(int size, const QColor &tile, const QColor &glyph, qreal devicePixelRatio)
