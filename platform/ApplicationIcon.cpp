@@ -82,7 +82,8 @@ QPixmap applicationIcon(const QString &iconName, int size, qreal devicePixelRati
         if (!pixmap.isNull())
             return pixmap;
     }
-    // The readiness window is rebuilt every second: draw each look once.
+    // A window that rebuilds its content asks again and again: draw each
+    // look once.
     const QColor tile = systemColor(SystemColor::Accent);
     const QColor glyph = QGuiApplication::palette().color(QPalette::HighlightedText);
     const QString key = QStringLiteral("platform::drawnApplicationIcon:%1:%2:%3:%4")
