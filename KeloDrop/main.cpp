@@ -4,7 +4,7 @@
 #include "platform/Display.h"
 #include "platform/Silence.h"
 
-int main(int argc, char **argv)
+int main(int, char **argv)
 {
     platform::prepareProcess();
     const bool snapshot = snapshotPath().has_value();
@@ -14,7 +14,10 @@ int main(int argc, char **argv)
         platform::terminate();
     // A snapshot never shows its window. With a display it still takes the
     // screen's pixel ratio and look; without one it renders off screen.
-    platform::createApplication(argc, argv, display ? platform::Screen::Display : platform::Screen::Offscreen);
+    // The picker takes no arguments, and Qt's own options (-platform,
+    // -reverse, -style, ...) are not the host's to give: Qt sees none.
+    int toolkitArgc = 1;
+    platform::createApplication(toolkitArgc, argv, display ? platform::Screen::Display : platform::Screen::Offscreen);
     static App delegate;
     return platform::run([] { delegate.applicationDidFinishLaunching(); });
 }

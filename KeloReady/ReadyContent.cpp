@@ -4,13 +4,13 @@
 #include "KeloReady/StatusMark.h"
 #include "KeloReady/WrappingLabel.h"
 #include "platform/Accessibility.h"
+#include "platform/ApplicationIcon.h"
 #include "platform/Colors.h"
 #include "platform/Fonts.h"
 #include "platform/Separator.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -53,16 +53,14 @@ void keepNaturalWidth(QWidget &widget)
     widget.setSizePolicy(QSizePolicy::Fixed, widget.sizePolicy().verticalPolicy());
 }
 
-QWidget *iconView()
+// The product's application icon where it is installed, looked up by its
+// freedesktop icon name: the display name in lower case ("brindol").
+QWidget *iconView(const QString &appName)
 {
     auto *icon = new QLabel;
     icon->setObjectName(QStringLiteral("icon"));
     icon->setFixedSize(IconSize, IconSize);
-    QIcon image = QApplication::windowIcon();
-    if (image.isNull())
-        image = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    if (!image.isNull())
-        icon->setPixmap(image.pixmap(IconSize, IconSize));
+    platform::showApplicationIcon(*icon, appName.toLower(), IconSize);
     return icon;
 }
 
@@ -85,7 +83,7 @@ QWidget *headerRow(const ReadyTexts &texts, const QList<ReadyItem> &items, qsize
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("header"));
     auto *row = stack<QHBoxLayout>(*header, 12);
-    row->addWidget(iconView(), 0, Qt::AlignVCenter);
+    row->addWidget(iconView(texts.appName), 0, Qt::AlignVCenter);
     row->addWidget(headingColumn, 1, Qt::AlignVCenter);
     row->addWidget(progress, 0, Qt::AlignVCenter);
     return header;

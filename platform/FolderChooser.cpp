@@ -1,12 +1,38 @@
 #include "platform/FolderChooser.h"
 
 #include "platform/PhraseLabel.h"
+#include "platform/UserDefaults.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace platform {
+
+namespace {
+
+const QString LastFolderKey = QStringLiteral("folderChooser/lastChosenFolder");
+
+bool isFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+QString firstFolder()
+{
+    if (const QString remembered = stringForKey(LastFolderKey); isFolder(remembered))
+        return remembered;
+    // The XDG user directory; Qt names ~/Pictures when none is configured,
+    // whether it exists or not.
+    if (const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); isFolder(pictures))
+        return pictures;
+    return QDir::homePath();
+}
+
+} // namespace
 
 QDialog *chooseFolder(QWidget &parent, const QString &message, const QString &prompt,
                       std::function<void(std::optional<QUrl>)> completion)
@@ -25,6 +51,7 @@ QDialog *chooseFolder(QWidget &parent, const QString &message, const QString &pr
     files->setFileMode(QFileDialog::Directory);
     files->setOption(QFileDialog::ShowDirsOnly);
     files->setLabelText(QFileDialog::Accept, prompt);
+    files->setDirectory(firstFolder());
 
     auto *note = new PhraseLabel(message, sheet);
     note->setObjectName(QStringLiteral("folderChooserMessage"));
@@ -37,10 +64,13 @@ QDialog *chooseFolder(QWidget &parent, const QString &message, const QString &pr
     QObject::connect(files, &QFileDialog::finished, sheet, &QDialog::done);
     QObject::connect(sheet, &QDialog::finished, sheet, [files, completion = std::move(completion)](int result) {
         const QList<QUrl> chosen = files->selectedUrls();
-        if (result == QDialog::Accepted && !chosen.isEmpty())
+        if (result == QDialog::Accepted && !chosen.isEmpty()) {
+            // Before the completion, which may well end the process.
+            setString(LastFolderKey, chosen.first().toLocalFile());
             completion(chosen.first());
-        else
+        } else {
             completion(std::nullopt);
+        }
     });
     sheet->open();
     return sheet;

@@ -27,4 +27,16 @@ void setBool(const QString &key, bool value)
     settings.sync();
 }
 
+QString stringForKey(const QString &key)
+{
+    return userSettings().value(key).toString();
+}
+
+void setString(const QString &key, const QString &value)
+{
+    QSettings settings = userSettings();
+    settings.setValue(key, value);
+    settings.sync();
+}
+
 } // namespace platform

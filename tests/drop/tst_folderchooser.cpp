@@ -5,6 +5,7 @@
 #include "KeloDrop/DropView.h"
 #include "KeloDrop/Finish.h"
 #include "KeloTestMain.h"
+#include "tests/PrivateHome.h"
 
 #include <QAbstractItemView>
 #include <QDialog>
@@ -231,5 +232,15 @@ private slots:
     }
 };
 
-KELO_TEST_MAIN(TestFolderChooser)
+// Confirmed folders are remembered per user: in a home of the test's own.
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    if (!privatehome::use(home))
+        return 1;
+    platform::createApplication(argc, argv, platform::Screen::Offscreen);
+    TestFolderChooser test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_folderchooser.moc"

@@ -136,6 +136,8 @@ QProcessEnvironment TestAccessE2E::programEnvironment() const
     // The settings page has nothing to open here.
     environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
     environment.insert(QStringLiteral("BROWSER"), QStringLiteral("true"));
+    // What the programs remember per user stays with the test.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
     return environment;
 }
 

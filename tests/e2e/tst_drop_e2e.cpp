@@ -109,6 +109,9 @@ private slots:
         if (display().isEmpty())
             QFAIL("the X session fixture is not running");
         QVERIFY(m_dir.isValid());
+        // The chooser remembers confirmed folders per user: in this test's
+        // own configuration folder, not the user's running the tests.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
     }
 
     void dragLightsZoneAndDropPrintsAcceptedPaths()
@@ -196,6 +199,110 @@ private slots:
         QVERIFY(xdotool({"type", "--delay", "50", QString::fromUtf8(folder) + QLatin1Char('/')}));
         QVERIFY(xdotool({"key", "Return"}));
         E2E_VERIFY_ENDED(picker, 10000, folder);
+    }
+
+    // Started from "/" as a host may start it, the chooser opens in the
+    // user's Pictures folder; once a folder is chosen, the next start opens
+    // there. Return on the chooser as it comes up confirms the folder it
+    // shows.
+    void chooserOpensInPicturesThenAtTheChosenFolder()
+    {
+        QTemporaryDir user;
+        QVERIFY(user.isValid());
+        const QString home = user.filePath(QStringLiteral("home"));
+        const QString pictures = home + QStringLiteral("/画像");
+        const QString chosen = home + QStringLiteral("/書類/scans 2024");
+        QVERIFY(QDir().mkpath(pictures));
+        QVERIFY(QDir().mkpath(chosen));
+        const QString config = user.filePath(QStringLiteral("config"));
+        QVERIFY(QDir().mkpath(config));
+        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_PICTURES_DIR=\"$HOME/画像\"\n");
+        dirs.close();
+        QProcessEnvironment environment = displayEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+
+        // Opens the chooser with Return, as a user would, and waits for it.
+        const auto openChooser = [](quint64 window) {
+            QTRY_COMPARE(activeWindow(), window);
+            QVERIFY(xdotool({"key", "Return"}));
+            QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(PickerClass).size(), 2, 10000);
+            QTRY_VERIFY(activeWindow() != window);
+        };
+
+        {
+            Program picker(QStringLiteral(KELO_DROP), {}, environment, QStringLiteral("/"));
+            const quint64 window = startPicker(picker);
+            QVERIFY(window);
+            openChooser(window);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(xdotool({"key", "Return"}));
+            E2E_VERIFY_ENDED(picker, 10000, pictures.toUtf8());
+        }
+        {
+            Program picker(QStringLiteral(KELO_DROP), {}, environment, QStringLiteral("/"));
+            const quint64 window = startPicker(picker);
+            QVERIFY(window);
+            openChooser(window);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(xdotool({"type", "--delay", "50", chosen + QLatin1Char('/')}));
+            QVERIFY(xdotool({"key", "Return"}));
+            E2E_VERIFY_ENDED(picker, 10000, chosen.toUtf8());
+        }
+        {
+            Program picker(QStringLiteral(KELO_DROP), {}, environment, QStringLiteral("/"));
+            const quint64 window = startPicker(picker);
+            QVERIFY(window);
+            openChooser(window);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY(xdotool({"key", "Return"}));
+            E2E_VERIFY_ENDED(picker, 10000, chosen.toUtf8());
+        }
+    }
+
+    // Qt's own options are not the picker's: with any of them it starts
+    // as it does without, shows the same window in the same place, and ends
+    // quietly when closed.
+    void qtOptionsChangeNothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen"};
+        QTest::newRow("-qwindowgeometry") << QStringList{"-qwindowgeometry", "200x120+5+5"};
+        QTest::newRow("-reverse") << QStringList{"-reverse"};
+        QTest::newRow("-style windows") << QStringList{"-style", "windows"};
+    }
+
+    void qtOptionsChangeNothing()
+    {
+        QFETCH(QStringList, arguments);
+        // The window as it shows on screen, once its drop zone is painted.
+        const auto shown = [this](const QStringList &arguments, QImage &picture, QRect &geometry) {
+            Program picker(QStringLiteral(KELO_DROP), arguments);
+            const quint64 window = startPicker(picker);
+            QVERIFY(window);
+            geometry = clientGeometry(window);
+            QTRY_VERIFY_WITH_TIMEOUT(!restingFillPoint(picture = grabScreen(), geometry).isNull(), 10000);
+            picture = picture.copy(geometry);
+            QVERIFY(closeThroughWindowManager(window));
+            E2E_VERIFY_ENDED(picker, 10000, QByteArray());
+        };
+        QImage plain;
+        QRect plainGeometry;
+        shown({}, plain, plainGeometry);
+        if (QTest::currentTestFailed())
+            return;
+        QImage given;
+        QRect givenGeometry;
+        shown(arguments, given, givenGeometry);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(givenGeometry, plainGeometry);
+        QCOMPARE(given, plain);
     }
 
     void cancelledChooserLeavesDropWorking()

@@ -26,9 +26,11 @@ QProcessEnvironment displayEnvironment()
     return environment;
 }
 
-Program::Program(const QString &path, const QStringList &arguments, const QProcessEnvironment &environment)
+Program::Program(const QString &path, const QStringList &arguments, const QProcessEnvironment &environment,
+                 const QString &workingDirectory)
 {
     process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingDirectory);
     process.start(path, arguments);
     process.waitForStarted();
 }

@@ -29,10 +29,12 @@ QString display();
 // with DISPLAY pointing at the session and Qt's off-screen platform removed.
 QProcessEnvironment displayEnvironment();
 
-// A program started on the test display, with stdout and stderr captured.
+// A program started on the test display, with stdout and stderr captured;
+// in `workingDirectory` when one is given, else in the test's own.
 struct Program {
     explicit Program(const QString &path, const QStringList &arguments = {},
-                     const QProcessEnvironment &environment = displayEnvironment());
+                     const QProcessEnvironment &environment = displayEnvironment(),
+                     const QString &workingDirectory = QString());
     ~Program();
     QProcess process;
     // Waits for the end; true when it ended by itself within `timeoutMs`.
