@@ -6,6 +6,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QTimer>
 
 namespace platform {
 
@@ -14,6 +15,8 @@ namespace {
 const QString A11yBusService = QStringLiteral("org.a11y.Bus");
 const QString Registry = QStringLiteral("org.a11y.atspi.Registry");
 const QString RootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+constexpr std::chrono::milliseconds NameRetryPause{100};
+constexpr int NameTries = 20;
 
 // Calls `done` with the reply to `call` once it arrives.
 void whenAnswered(const QDBusPendingCall &call, QObject *context,
@@ -133,19 +136,25 @@ void AtSpiActivationWatcher::enqueue(const QString &sender, bool active)
         return;
     m_events.emplace_back(sender, active);
     if (m_names.count(sender) == 0)
-        askName(sender);
+        askName(sender, NameTries);
     handOn();
 }
 
-void AtSpiActivationWatcher::askName(const QString &sender)
+void AtSpiActivationWatcher::askName(const QString &sender, int triesLeft)
 {
     m_names[sender] = std::nullopt;
     QDBusMessage get = QDBusMessage::createMethodCall(sender, RootPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     get << QStringLiteral("org.a11y.atspi.Accessible") << QStringLiteral("Name");
     const QDBusConnection bus(m_connectionName);
-    whenAnswered(bus.asyncCall(get), this, [this, sender](QDBusPendingCallWatcher &answer) {
+    whenAnswered(bus.asyncCall(get), this, [this, sender, triesLeft](QDBusPendingCallWatcher &answer) {
         const QDBusPendingReply<QDBusVariant> name = answer;
+        // A starting GTK 4 application reports its first activation before
+        // its root accessible is there to be asked.
+        if (name.isError() && name.error().type() == QDBusError::UnknownMethod && triesLeft > 0) {
+            QTimer::singleShot(NameRetryPause, this, [this, sender, triesLeft] { askName(sender, triesLeft - 1); });
+            return;
+        }
         // An application that cannot tell its name is still an application:
         // switches to and from it count, it just has no name to report.
         m_names[sender] = name.isError() ? QString() : name.value().variant().toString();

@@ -50,7 +50,8 @@ private:
     // Events are handed on in the order they arrived; one whose sender's
     // name is still being asked for holds up those behind it.
     void enqueue(const QString &sender, bool active);
-    void askName(const QString &sender);
+    // Asks again, up to `triesLeft` times, while the root is not there yet.
+    void askName(const QString &sender, int triesLeft);
     void handOn();
 
     std::function<void()> m_unavailable;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +18,29 @@ extern char **environ;
 namespace platform {
 
 namespace {
+
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+// The kernel's own struct sigaction on these machines.
+struct KernelSigaction {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    unsigned long mask;
+};
+
+// glibc keeps the first real-time signals for itself and refuses to touch
+// them, but its posix_spawn leaves them ignored in the programs it starts
+// (a host started with it passes that on to us): reset through the kernel.
+void resetLibcSignals(int firstFree)
+{
+    constexpr int kernelFirstRealtime = 32;
+    const KernelSigaction defaults{SIG_DFL, 0, nullptr, 0};
+    for (int signal = kernelFirstRealtime; signal < firstFree; ++signal)
+        ::syscall(SYS_rt_sigaction, signal, &defaults, nullptr, sizeof defaults.mask);
+}
+#else
+void resetLibcSignals(int) {}
+#endif
 
 // What a child sets up between fork and exec, made before the fork: in the
 // child only async-signal-safe calls may run (this process has threads).
@@ -41,6 +65,7 @@ struct ChildReset {
         // the kernel SIGKILL and SIGSTOP: those refusals change nothing.
         for (int signal = 1; signal < NSIG; ++signal)
             ::sigaction(signal, &defaults, nullptr);
+        resetLibcSignals(firstFreeSignal);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         // Marked close-on-exec rather than closed: the starter may still
         // report a failed exec through a pipe of its own.
@@ -53,6 +78,7 @@ struct ChildReset {
     struct sigaction defaults{};
     sigset_t none;
     int highest = 1 << 16;
+    int firstFreeSignal = SIGRTMIN;
 };
 
 } // namespace

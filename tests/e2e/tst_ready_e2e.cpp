@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -210,6 +211,7 @@ void TestReadyE2E::leavingTheSettingsProgramBringsTheWindowBack()
         opened = std::make_unique<e2e::Program>(SettingsProgram, QStringList(), environment);
         openWindow = e2e::waitForWindow(SettingsProgram, 30000);
         QVERIFY(openWindow);
+        QCOMPARE(e2e::windowPid(openWindow), opened->process.processId());
     }
 
     e2e::Program ready(QStringLiteral(KELO_READY), {QStringLiteral("a=") + path}, environment);
@@ -226,14 +228,14 @@ void TestReadyE2E::leavingTheSettingsProgramBringsTheWindowBack()
     // The settings program comes to the front: started at its applications
     // page, or the running one, handed that page by the process started for
     // it, which then ends.
-    QTRY_VERIFY_WITH_TIMEOUT(e2e::activeWindow() != window && e2e::activeWindow() != 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(e2e::windowsOfClass(SettingsProgram).contains(e2e::activeWindow()), 30000);
     const quint64 settings = e2e::activeWindow();
-    QCOMPARE(e2e::windowsOfClass(SettingsProgram), QList<quint64>{settings});
+    QCOMPARE(e2e::windowsOfClass(SettingsProgram).size(), 1);
     if (alreadyOpen) {
         QCOMPARE(settings, openWindow);
     } else {
         const qint64 pid = e2e::windowPid(settings);
-        QCOMPARE(commandLine(pid), u"gnome-control-center applications"_qs);
+        QCOMPARE(commandLine(pid), QStandardPaths::findExecutable(SettingsProgram) + u" applications"_qs);
         for (int fd = 0; fd <= 2; ++fd)
             QCOMPARE(descriptorTarget(pid, fd), u"/dev/null"_qs);
     }

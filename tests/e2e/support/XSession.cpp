@@ -240,6 +240,14 @@ bool endProgramsOfClass(const QString &className, int timeoutMs)
             QThread::msleep(20);
         }
     }
+    // The X server lets go of the windows a moment after their client.
+    while (!run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("^%1$").arg(className)})
+                .trimmed()
+                .isEmpty()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
     return true;
 }
 
