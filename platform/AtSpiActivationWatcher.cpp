@@ -151,7 +151,9 @@ void AtSpiActivationWatcher::askName(const QString &sender, int triesLeft)
         const QDBusPendingReply<QDBusVariant> name = answer;
         // A starting GTK 4 application reports its first activation before
         // its root accessible is there to be asked.
-        if (name.isError() && name.error().type() == QDBusError::UnknownMethod && triesLeft > 0) {
+        const bool notThereYet = name.isError()
+            && (name.error().type() == QDBusError::UnknownMethod || name.error().type() == QDBusError::UnknownObject);
+        if (notThereYet && triesLeft > 0) {
             QTimer::singleShot(NameRetryPause, this, [this, sender, triesLeft] { askName(sender, triesLeft - 1); });
             return;
         }
