@@ -30,6 +30,9 @@ bool nothingToShow(int argc, char **argv, bool (*canList)(const char *))
 void startReadiness(int argc, char **argv, std::chrono::milliseconds limit, bool (*canList)(const char *))
 {
     platform::quietProcess();
+    // It writes nothing: the host's stdout pipe is not kept open by it, nor
+    // by anything it starts.
+    platform::releaseStandardOutput();
     // Armed before the first probe: a folder on a file system that stopped
     // answering never returns.
     platform::endAfter(limit, platform::terminate);

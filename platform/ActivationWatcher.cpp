@@ -1,12 +1,10 @@
 #include "platform/ActivationWatcher.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QGuiApplication>
+#include "platform/AtSpiActivationWatcher.h"
+#include "platform/SettingsApplication.h"
+#include "platform/X11ActivationWatcher.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <xcb/xcb.h>
+#include <QGuiApplication>
 
 namespace platform {
 
@@ -22,113 +20,36 @@ signals:
     void activated(const platform::Activation &activation);
 };
 
-// Watches _NET_ACTIVE_WINDOW on the root window through Qt's own xcb
-// connection and reports the application of each newly active window.
-class X11ActivationWatcher : public QAbstractNativeEventFilter {
-public:
-    X11ActivationWatcher(xcb_connection_t *connection, xcb_window_t root)
-        : m_connection(connection), m_root(root), m_activeWindowAtom(atom("_NET_ACTIVE_WINDOW"))
-    {
-        // Qt already listens on the root window; keep its events and add
-        // property changes.
-        uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        if (auto *attributes = xcb_get_window_attributes_reply(
-                m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr)) {
-            mask |= attributes->your_event_mask;
-            std::free(attributes);
-        }
-        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(m_connection);
-    }
-
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
-    {
-        if (eventType != "xcb_generic_event_t" || m_activeWindowAtom == XCB_ATOM_NONE)
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto *change = static_cast<const xcb_property_notify_event_t *>(message);
-        if (change->window == m_root && change->atom == m_activeWindowAtom)
-            activeWindowChanged();
-        return false;
-    }
-
-private:
-    xcb_atom_t atom(const char *name) const
-    {
-        const auto cookie = xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-        xcb_atom_t result = XCB_ATOM_NONE;
-        if (auto *reply = xcb_intern_atom_reply(m_connection, cookie, nullptr)) {
-            result = reply->atom;
-            std::free(reply);
-        }
-        return result;
-    }
-
-    // The value of a property as bytes; empty when absent or unreadable.
-    QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
-    {
-        const auto cookie = xcb_get_property(m_connection, 0, window, name, type, 0, 1024);
-        QByteArray value;
-        if (auto *reply = xcb_get_property_reply(m_connection, cookie, nullptr)) {
-            value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                               xcb_get_property_value_length(reply));
-            std::free(reply);
-        }
-        return value;
-    }
-
-    void activeWindowChanged()
-    {
-        const QByteArray value = property(m_root, m_activeWindowAtom, XCB_ATOM_WINDOW);
-        if (value.size() < static_cast<qsizetype>(sizeof(xcb_window_t)))
-            return;
-        xcb_window_t window = 0;
-        std::memcpy(&window, value.constData(), sizeof window);
-        // The window manager clears the property for a moment between two
-        // windows; that is no activation. Nor is the same window set again.
-        if (window == 0 || window == m_lastWindow)
-            return;
-        m_lastWindow = window;
-        postApplicationActivation(applicationOf(window));
-    }
-
-    // WM_CLASS holds two NUL-terminated strings, instance then class; the
-    // class names the application.
-    Activation applicationOf(xcb_window_t window) const
-    {
-        const QByteArray value = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
-        const QList<QByteArray> parts = value.split('\0');
-        if (parts.size() < 2 || parts.at(1).isEmpty())
-            return std::nullopt;
-        return QString::fromUtf8(parts.at(1));
-    }
-
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root;
-    xcb_atom_t m_activeWindowAtom;
-    xcb_window_t m_lastWindow = 0;
-};
-
-void watchX11()
+bool waylandSession()
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+    return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// One source of activations for the session, so that no switch is
+// reported twice or out of order. X11 sees every client of its server,
+// which in an X11 session is every application. In a Wayland session
+// native clients never show on XWayland, so the accessibility bus is
+// heard instead, and XWayland only when there is no accessibility bus.
+void watchDesktop()
+{
+    if (!qGuiApp)
         return;
-    xcb_connection_t *connection = x11->connection();
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!screen)
+    // Off-screen there is no desktop whose switches could concern us.
+    const QString platformName = QGuiApplication::platformName();
+    if (platformName != QLatin1String("xcb") && platformName != QLatin1String("wayland"))
         return;
-    // Lives as long as the application: the filter is never removed.
-    qGuiApp->installNativeEventFilter(new X11ActivationWatcher(connection, screen->root));
+    if (waylandSession())
+        new AtSpiActivationWatcher([] { watchX11Activations(); }, ActivationSequence::DefaultGrace, qGuiApp);
+    else
+        watchX11Activations();
 }
 
 ActivationCenter &ActivationCenter::instance()
 {
     static ActivationCenter *center = [] {
         auto *made = new ActivationCenter;
-        watchX11();
+        watchDesktop();
         return made;
     }();
     return *center;
@@ -141,9 +62,9 @@ void onApplicationActivated(QObject &context, std::function<void(const Activatio
     QObject::connect(&ActivationCenter::instance(), &ActivationCenter::activated, &context, std::move(handler));
 }
 
-void postApplicationActivation(const Activation &activation)
+void postApplicationActivation(const std::optional<QString> &name)
 {
-    emit ActivationCenter::instance().activated(activation);
+    emit ActivationCenter::instance().activated(name ? applicationIdentifier(*name) : std::nullopt);
 }
 
 } // namespace platform

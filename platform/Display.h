@@ -8,9 +8,10 @@ namespace platform {
 enum class WindowSystemNeed {
     // Native Wayland serves as well as X11.
     Any,
-    // Placing its own window on screen and hearing about other
-    // applications' activations: only X11 offers both, so an X server
-    // (XWayland in a Wayland session) is taken whenever one answers.
+    // Placing its own window on screen: only X11 offers it, so an X server
+    // (XWayland in a Wayland session) is taken whenever one answers. (Other
+    // applications' activations come from X11 too, or in a Wayland session
+    // from the accessibility bus; see ActivationWatcher.h.)
     X11Services,
 };
 

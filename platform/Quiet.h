@@ -7,4 +7,9 @@ namespace platform {
 // stdout pipe then fails with EPIPE instead of killing the process).
 void quietProcess();
 
+// For a program that never writes to stdout: puts /dev/null in its place,
+// so that the host's pipe is let go of when the process ends, whatever
+// anything started from it holds on to.
+void releaseStandardOutput();
+
 } // namespace platform

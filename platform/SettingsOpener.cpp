@@ -1,10 +1,16 @@
 #include "platform/SettingsOpener.h"
 
-#include <QDesktopServices>
+#include "platform/QuietStart.h"
+#include "platform/SettingsApplication.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
+
+#include <optional>
 
 namespace platform {
 
@@ -16,39 +22,90 @@ std::function<void(const QUrl &)> &replacement()
     return opener;
 }
 
-bool onDesktop(const char *name)
-{
-    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':');
-    return desktops.contains(QLatin1String(name), Qt::CaseInsensitive);
-}
+// Opens the settings program at its page nearest to folder access. The
+// program is asked once which pages it has (`PROGRAM --list`, most of a
+// second); presses that come before the answer wait for it, and each of
+// them opens the page once, as each press would on its own.
+class SettingsPageStarter : public QObject {
+public:
+    explicit SettingsPageStarter(SettingsProgram settings)
+        : QObject(QCoreApplication::instance()), m_settings(std::move(settings))
+    {
+    }
 
-// Starts `program` with `arguments` detached, with no output reaching ours.
-bool startQuietly(const QString &program, const QStringList &arguments)
-{
-    if (QStandardPaths::findExecutable(program).isEmpty())
-        return false;
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
-}
+    void open()
+    {
+        if (m_page) {
+            start();
+            return;
+        }
+        ++m_waiting;
+        if (!m_list)
+            askForPages();
+    }
 
-bool openPrivacySettings()
+private:
+    void askForPages()
+    {
+        m_list = new QProcess(this);
+        m_list->setProgram(m_settings.program);
+        m_list->setArguments({QStringLiteral("--list")});
+        // Listing needs no display; a Qt settings program would otherwise
+        // connect to one for nothing.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_list->setProcessEnvironment(environment);
+        prepareQuietChild(*m_list, ChildOutput::Read);
+        connect(m_list, &QProcess::finished, this, [this] { decide(nearestPage(m_settings, m_list->readAllStandardOutput())); });
+        connect(m_list, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                decide({});
+        });
+        QTimer::singleShot(SETTINGS_LIST_LIMIT, m_list, [this] {
+            m_list->kill();
+            decide({});
+        });
+        m_list->start();
+    }
+
+    void decide(const QString &page)
+    {
+        if (m_page)
+            return;
+        m_page = page;
+        for (; m_waiting > 0; --m_waiting)
+            start();
+    }
+
+    void start() const
+    {
+        startDetachedQuietly(m_settings.program, m_page->isEmpty() ? QStringList() : QStringList{*m_page});
+    }
+
+    SettingsProgram m_settings;
+    QProcess *m_list = nullptr;
+    int m_waiting = 0;
+    // The page to open (empty: the main window), once decided.
+    std::optional<QString> m_page;
+};
+
+void openDesktopSettings()
 {
-    if (onDesktop("GNOME") || onDesktop("Unity"))
-        return startQuietly(QStringLiteral("gnome-control-center"), {QStringLiteral("privacy")});
-    if (onDesktop("KDE"))
-        return startQuietly(QStringLiteral("systemsettings"), {});
-    return false;
+    const std::optional<SettingsProgram> &settings = desktopSettingsProgram();
+    if (!settings || !QCoreApplication::instance())
+        return;
+    static QPointer<SettingsPageStarter> starter;
+    if (!starter)
+        starter = new SettingsPageStarter(*settings);
+    starter->open();
 }
 
 void openForReal(const QUrl &url)
 {
-    if (url.scheme() == QLatin1String("x-apple.systempreferences") && openPrivacySettings())
-        return;
-    QDesktopServices::openUrl(url);
+    if (url.scheme() == QLatin1String("x-apple.systempreferences"))
+        openDesktopSettings();
+    else
+        startDetachedQuietly(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
 
 } // namespace

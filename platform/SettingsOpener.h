@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 class QUrl;
@@ -7,12 +8,20 @@ class QUrl;
 namespace platform {
 
 // Opens a system settings page. The macOS privacy-settings address
-// ("x-apple.systempreferences:...") has no meaning on Linux; where the
-// desktop is known it opens that desktop's privacy settings instead (GNOME:
-// gnome-control-center's Privacy panel; KDE Plasma: System Settings), and
-// otherwise the address goes to the desktop's URL handler. Any other URL
-// goes to the URL handler directly. The result is never reported.
+// ("x-apple.systempreferences:...") has no meaning on Linux, and a web
+// browser would be no answer to it: it opens this desktop's settings
+// program (desktopSettingsProgram()) instead, at the page of it nearest to
+// folder access that this version has, else at its main window; with no
+// settings program installed it opens nothing. Any other URL goes to
+// xdg-open. Whatever is started holds nothing of this process
+// (startDetachedQuietly). The result is never reported. Returns at once:
+// the settings program is asked for its pages in the background, once per
+// run.
 void openSettingsPage(const QUrl &url);
+
+// How long the settings program may take to list its pages before its
+// main window is opened instead.
+inline constexpr std::chrono::milliseconds SETTINGS_LIST_LIMIT = std::chrono::seconds(5);
 
 // Replaces what openSettingsPage does, so that tests can watch it instead
 // of starting a settings program. An empty function restores the real one.

@@ -76,14 +76,13 @@ bool hasPress(const QJsonObject &node)
 
 } // namespace
 
-// The programs as a screen reader sees and drives them: through AT-SPI on a
-// private session bus, with Qt's accessibility bridge switched on.
+// The programs as a screen reader sees and drives them: through AT-SPI on
+// the session's bus, with Qt's accessibility bridge switched on.
 class TestAccessE2E : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
 
     void pickerZoneIsReadAndItsButtonPressedByName();
     void readinessRowsReadTheirStateAndTheButtonPresses();
@@ -93,49 +92,23 @@ private:
     QProcessEnvironment programEnvironment() const;
     std::unique_ptr<Program> startReady(const QStringList &arguments) const;
 
-    QProcess m_bus;
     QTemporaryDir m_root;
 };
 
 void TestAccessE2E::initTestCase()
 {
     QVERIFY2(!display().isEmpty(), "the X session fixture is not running");
+    // The accessibility bus starts on the session's bus when first asked for.
+    QVERIFY2(!sessionBus().isEmpty(), "the X session fixture started no session bus");
     QVERIFY(m_root.isValid());
-
-    // A session bus of this test's own; the accessibility bus starts on it
-    // when first asked for. Without DISPLAY the accessibility bus leaves
-    // the shared X server's root window alone.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    m_bus.setProcessEnvironment(environment);
-    m_bus.setStandardErrorFile(QProcess::nullDevice());
-    m_bus.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                 QStringLiteral("--print-address=1")});
-    QVERIFY2(m_bus.waitForStarted(), "dbus-daemon is missing (scripts/install-deps installs it)");
-    QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
-    const QByteArray address = m_bus.readLine().trimmed();
-    QVERIFY(!address.isEmpty());
-    // Every process the test starts, client and programs, uses this bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-}
-
-void TestAccessE2E::cleanupTestCase()
-{
-    if (m_bus.state() != QProcess::NotRunning) {
-        m_bus.terminate();
-        m_bus.waitForFinished();
-    }
 }
 
 QProcessEnvironment TestAccessE2E::programEnvironment() const
 {
-    QProcessEnvironment environment = displayEnvironment();
+    // The settings button starts a stand-in that ends at once.
+    QProcessEnvironment environment = standInSettingsEnvironment();
     // What a desktop with a screen reader running tells the toolkit.
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    // The settings page has nothing to open here.
-    environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
-    environment.insert(QStringLiteral("BROWSER"), QStringLiteral("true"));
     // What the programs remember per user stays with the test.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
     return environment;

@@ -1,16 +1,23 @@
 #include "XSession.h"
 
 #include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 
 namespace {
 
 const QString ReadyClass = QStringLiteral("KeloReady");
+// GNOME's settings program as Debian 12 ships it; its windows carry this
+// WM_CLASS.
+const QString SettingsProgram = QStringLiteral("gnome-control-center");
 
 // The available area of the screen: openbox's work area.
 QRect workArea()
@@ -32,13 +39,62 @@ bool atTopRight(quint64 window)
     return frame.x() + frame.width() == area.x() + area.width() - 16 && frame.y() == area.y() + 16;
 }
 
-// A stand-in for another application: an xterm whose window class is the
-// application's identifier.
+// The command line of process `pid`, arguments separated by spaces.
+QString commandLine(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.readAll()).replace(QChar(0), QChar(u' ')).trimmed();
+}
+
+// What descriptor `fd` of process `pid` refers to.
+QString descriptorTarget(qint64 pid, int fd)
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd));
+}
+
+// One line of the stand-in settings program's record, as its fields
+// ("pid", "args", "fd0", ..., "SigIgn", "SigBlk").
+using Record = QMap<QString, QString>;
+
+QList<Record> readRecords(const QString &path)
+{
+    QFile file(path);
+    QList<Record> records;
+    if (!file.open(QIODevice::ReadOnly))
+        return records;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        Record record;
+        for (const QString &field : QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts)) {
+            const qsizetype equals = field.indexOf(u'=');
+            record.insert(field.left(equals), field.mid(equals + 1));
+        }
+        records.append(record);
+    }
+    return records;
+}
+
+// The descriptors in a record, as "fdN=target".
+QStringList descriptorsOf(const Record &record)
+{
+    QStringList list;
+    for (auto field = record.begin(); field != record.end(); ++field) {
+        if (field.key().startsWith(u"fd"))
+            list.append(field.key() + u'=' + field.value());
+    }
+    return list;
+}
+
+// Another application: an xterm, given a window class of its own so that
+// the test finds its window.
 struct OtherApp {
-    explicit OtherApp(const QString &identifier)
-        : program(QStringLiteral("xterm"), {QStringLiteral("-class"), identifier, QStringLiteral("-e"), QStringLiteral("sleep"),
+    explicit OtherApp(const QString &className)
+        : program(QStringLiteral("xterm"), {QStringLiteral("-class"), className, QStringLiteral("-e"), QStringLiteral("sleep"),
                                              QStringLiteral("120")})
-        , window(e2e::waitForWindow(identifier))
+        , window(e2e::waitForWindow(className))
     {
     }
     bool activate() const
@@ -58,8 +114,11 @@ private slots:
     void initTestCase();
     void missingFolderFloatsTopRightUntilItIsThere();
     void closeBeforeOpeningSettingsEnds();
-    void afterOpeningSettingsTheWindowComesBack();
+    void leavingTheSettingsProgramBringsTheWindowBack_data();
+    void leavingTheSettingsProgramBringsTheWindowBack();
     void samePathUnderTwoLabelsIsOneState();
+    void startedProgramHoldsNothingOfTheHost();
+    void cleanup();
 
 private:
     std::unique_ptr<e2e::Program> start(const QStringList &arguments);
@@ -75,15 +134,16 @@ void TestReadyE2E::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(workArea().isValid(), 20000);
 }
 
+void TestReadyE2E::cleanup()
+{
+    // The settings program is one instance per session bus: the next test
+    // must start its own.
+    QVERIFY(e2e::endProgramsOfClass(SettingsProgram));
+}
+
 std::unique_ptr<e2e::Program> TestReadyE2E::start(const QStringList &arguments)
 {
-    QProcessEnvironment environment = e2e::displayEnvironment();
-    // The settings button hands its address to the desktop; with no known
-    // desktop and a browser that does nothing, nothing comes up.
-    environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
-    environment.insert(QStringLiteral("BROWSER"), QStringLiteral("true"));
-    environment.insert(QStringLiteral("DEFAULT_BROWSER"), QStringLiteral("true"));
-    return std::make_unique<e2e::Program>(QStringLiteral(KELO_READY), arguments, environment);
+    return std::make_unique<e2e::Program>(QStringLiteral(KELO_READY), arguments, e2e::standInSettingsEnvironment());
 }
 
 void TestReadyE2E::missingFolderFloatsTopRightUntilItIsThere()
@@ -120,9 +180,41 @@ void TestReadyE2E::closeBeforeOpeningSettingsEnds()
     E2E_VERIFY_ENDED(*ready, 5000, QByteArray());
 }
 
-void TestReadyE2E::afterOpeningSettingsTheWindowComesBack()
+void TestReadyE2E::leavingTheSettingsProgramBringsTheWindowBack_data()
 {
-    auto ready = start({QStringLiteral("a=") + folder(QStringLiteral("later"))});
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<bool>("alreadyOpen");
+    // An X11 session: activations seen on the X server. A Wayland session
+    // (KeloReady on XWayland, here the same X server): activations heard on
+    // the accessibility bus, where GNOME's settings report their own and
+    // the xterm nothing at all.
+    QTest::newRow("X11, settings started by the button") << u"x11"_qs << false;
+    QTest::newRow("X11, settings already open") << u"x11"_qs << true;
+    QTest::newRow("accessibility bus, settings started by the button") << u"wayland"_qs << false;
+    QTest::newRow("accessibility bus, settings already open") << u"wayland"_qs << true;
+}
+
+void TestReadyE2E::leavingTheSettingsProgramBringsTheWindowBack()
+{
+    QFETCH(QString, session);
+    QFETCH(bool, alreadyOpen);
+    QVERIFY2(!e2e::sessionBus().isEmpty(), "the X session fixture started no session bus");
+    QVERIFY2(QFile::exists(u"/run/dbus/system_bus_socket"_qs), "no system bus: gnome-control-center cannot start");
+    QProcessEnvironment environment = e2e::displayEnvironment();
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), session);
+    const QString path = folder(u"settings-"_qs + session + (alreadyOpen ? u"-open"_qs : u""_qs));
+
+    std::unique_ptr<e2e::Program> opened;
+    quint64 openWindow = 0;
+    if (alreadyOpen) {
+        opened = std::make_unique<e2e::Program>(SettingsProgram, QStringList(), environment);
+        openWindow = e2e::waitForWindow(SettingsProgram, 30000);
+        QVERIFY(openWindow);
+        QCOMPARE(e2e::windowPid(openWindow), opened->process.processId());
+    }
+
+    e2e::Program ready(QStringLiteral(KELO_READY), {QStringLiteral("a=") + path}, environment);
     const quint64 window = e2e::waitForWindow(ReadyClass);
     QVERIFY(window);
     QTRY_VERIFY_WITH_TIMEOUT(atTopRight(window), 5000);
@@ -133,15 +225,28 @@ void TestReadyE2E::afterOpeningSettingsTheWindowComesBack()
     QTRY_COMPARE_WITH_TIMEOUT(e2e::activeWindow(), window, 5000);
     QVERIFY(e2e::xdotool({QStringLiteral("key"), QStringLiteral("space")}));
 
-    // Closing now only puts the window away.
+    // The settings program comes to the front: started at its applications
+    // page, or the running one, handed that page by the process started for
+    // it, which then ends.
+    QTRY_VERIFY_WITH_TIMEOUT(e2e::windowsOfClass(SettingsProgram).contains(e2e::activeWindow()), 30000);
+    const quint64 settings = e2e::activeWindow();
+    QCOMPARE(e2e::windowsOfClass(SettingsProgram).size(), 1);
+    if (alreadyOpen) {
+        QCOMPARE(settings, openWindow);
+    } else {
+        const qint64 pid = e2e::windowPid(settings);
+        QCOMPARE(commandLine(pid), QStandardPaths::findExecutable(SettingsProgram) + u" applications"_qs);
+        for (int fd = 0; fd <= 2; ++fd)
+            QCOMPARE(descriptorTarget(pid, fd), u"/dev/null"_qs);
+    }
+
+    // Closing now only puts the readiness window away.
     QVERIFY(e2e::closeThroughWindowManager(window));
     QTRY_VERIFY_WITH_TIMEOUT(!e2e::windowVisible(ReadyClass), 5000);
-    QVERIFY(!ready->waitForExit(1500));
+    QVERIFY(!ready.waitForExit(1000));
 
-    // Moving the window out of the way shows that it is placed anew.
-    OtherApp settings(QStringLiteral("com.apple.systempreferences"));
-    QVERIFY(settings.window);
-    QVERIFY(settings.activate());
+    // The user is in the settings, then goes on to another application.
+    QVERIFY(e2e::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(settings)}));
     QVERIFY(!e2e::windowVisible(ReadyClass));
     OtherApp editor(QStringLiteral("KeloEditor"));
     QVERIFY(editor.window);
@@ -149,9 +254,12 @@ void TestReadyE2E::afterOpeningSettingsTheWindowComesBack()
     QTRY_VERIFY_WITH_TIMEOUT(e2e::windowVisible(ReadyClass), 5000);
     const quint64 back = e2e::waitForWindow(ReadyClass);
     QTRY_VERIFY_WITH_TIMEOUT(atTopRight(back), 5000);
+    QCOMPARE(e2e::activeWindow(), editor.window);
 
-    QVERIFY(QDir().mkpath(folder(QStringLiteral("later"))));
-    E2E_VERIFY_ENDED(*ready, 3500, QByteArray());
+    QVERIFY(QDir().mkpath(path));
+    E2E_VERIFY_ENDED(ready, 3500, QByteArray());
+    // The settings program stays: it is the user's now.
+    QVERIFY(e2e::windowVisible(SettingsProgram));
 }
 
 void TestReadyE2E::samePathUnderTwoLabelsIsOneState()
@@ -162,6 +270,58 @@ void TestReadyE2E::samePathUnderTwoLabelsIsOneState()
     // Both items turn granted at the same refresh, so the program ends.
     QVERIFY(QDir().mkpath(path));
     E2E_VERIFY_ENDED(*ready, 3500, QByteArray());
+}
+
+void TestReadyE2E::startedProgramHoldsNothingOfTheHost()
+{
+    // No desktop named: the button starts whichever known settings program
+    // is installed, here the stand-in, which records what it was given and
+    // then sleeps with all of it open.
+    const QString record = m_root.filePath(u"standin.log"_qs);
+    QProcessEnvironment environment = e2e::standInSettingsEnvironment();
+    environment.insert(QStringLiteral("KELO_STANDIN_RECORD"), record);
+    environment.insert(QStringLiteral("KELO_STANDIN_SLEEP"), QStringLiteral("60"));
+    const QString path = folder(u"host"_qs);
+    e2e::HostRun ready(QStringLiteral(KELO_READY), {QStringLiteral("a=") + path}, environment);
+    QVERIFY(ready.started());
+
+    const quint64 window = e2e::waitForWindow(ReadyClass);
+    QVERIFY(window);
+    QVERIFY(e2e::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)}));
+    QTRY_COMPARE_WITH_TIMEOUT(e2e::activeWindow(), window, 5000);
+    QVERIFY(e2e::xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+
+    // First asked for its pages (its output read by KeloReady), then started
+    // at the one chosen.
+    QTRY_COMPARE_WITH_TIMEOUT(readRecords(record).size(), 2, 10000);
+    const QList<Record> records = readRecords(record);
+    const Record list = records.at(0);
+    const Record page = records.at(1);
+    QCOMPARE(list.value(u"args"_qs), u"--list"_qs);
+    QCOMPARE(page.value(u"args"_qs), u"applications"_qs);
+    QCOMPARE(descriptorsOf(page), (QStringList{u"fd0=/dev/null"_qs, u"fd1=/dev/null"_qs, u"fd2=/dev/null"_qs}));
+    QCOMPARE(descriptorsOf(list).size(), 3);
+    QCOMPARE(list.value(u"fd0"_qs), u"/dev/null"_qs);
+    QVERIFY2(list.value(u"fd1"_qs).startsWith(u"pipe:"), qPrintable(list.value(u"fd1"_qs)));
+    QCOMPARE(list.value(u"fd2"_qs), u"/dev/null"_qs);
+    for (const Record &one : records) {
+        QCOMPARE(one.value(u"SigIgn"_qs), u"0000000000000000"_qs);
+        QCOMPARE(one.value(u"SigBlk"_qs), u"0000000000000000"_qs);
+    }
+    const qint64 started = page.value(u"pid"_qs).toLongLong();
+    QVERIFY(e2e::processRunning(started));
+
+    // The folder appears, KeloReady ends, and the host reading its output
+    // to the end is done within a second or two, while the program the
+    // button started still runs.
+    QVERIFY(QDir().mkpath(path));
+    QVERIFY(ready.waitForExit(3500));
+    QVERIFY(ready.readToEnd(2000));
+    QCOMPARE(ready.output(), QByteArray());
+    QCOMPARE(ready.errors(), QByteArray());
+    QVERIFY(e2e::processRunning(started));
+    ::kill(static_cast<pid_t>(started), SIGTERM);
+    QTRY_VERIFY(!e2e::processRunning(started));
 }
 
 QTEST_GUILESS_MAIN(TestReadyE2E)

@@ -66,6 +66,8 @@ void TestReadyApp::initTestCase()
 {
     QVERIFY(m_root.isValid());
     platform::setSettingsPageOpener([this](const QUrl &url) { m_opened.append(url); });
+    // A GNOME desktop: its settings program is gnome-control-center.
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
 }
 
 void TestReadyApp::init()
@@ -190,9 +192,10 @@ void TestReadyApp::closeAfterOpeningSettingsKeepsRunning()
     QVERIFY(!window->isVisible());
     QCOMPARE(app->ready()->window(), window);
 
-    // Back from the settings application: the window returns.
-    platform::postApplicationActivation(UseReadyWindow::SETTINGS_ID);
-    platform::postApplicationActivation(u"org.example.editor"_qs);
+    // Back from the settings application: the window returns. The
+    // activations name the applications as their X11 windows do.
+    platform::postApplicationActivation(u"gnome-control-center"_qs);
+    platform::postApplicationActivation(u"Emacs"_qs);
     QVERIFY(window->isVisible());
 
     // It still ends once the folder is there.

@@ -96,6 +96,8 @@ private slots:
     void showWhenAllGrantedOnlyReportsDone();
     void showFloatsAtTheTopRight();
     void tickRefreshesAndFinishesOnTheFirstAllGrantedTick();
+    void activationsArriveUnderTheSettingsId_data();
+    void activationsArriveUnderTheSettingsId();
     void activationsBringTheWindowBack_data();
     void activationsBringTheWindowBack();
     void activationAfterCloseOnlyChangesTheFlag();
@@ -114,6 +116,10 @@ void TestReadyWindow::initTestCase()
     QVERIFY(m_settings.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
     platform::setSettingsPageOpener([this](const QUrl &url) { m_opened.append(url); });
+    // A GNOME desktop: its settings program is gnome-control-center, and
+    // activations reach the window as the desktop's watchers report them,
+    // under the applications' own names.
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
 }
 
 // The list box is drawn once and copied on later rebuilds: a new palette
@@ -415,23 +421,54 @@ void TestReadyWindow::tickRefreshesAndFinishesOnTheFirstAllGrantedTick()
     QCOMPARE(done, 1);
 }
 
+void TestReadyWindow::activationsArriveUnderTheSettingsId_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("identifier");
+    QTest::newRow("GNOME's settings by WM_CLASS") << u"gnome-control-center"_qs << UseReadyWindow::SETTINGS_ID;
+    QTest::newRow("GNOME's settings by application id") << u"org.gnome.Settings"_qs << UseReadyWindow::SETTINGS_ID;
+    QTest::newRow("KDE's settings on GNOME") << u"systemsettings"_qs << u"systemsettings"_qs;
+    QTest::newRow("another application") << u"XTerm"_qs << u"XTerm"_qs;
+    QTest::newRow("a window that calls itself by the settings id") << UseReadyWindow::SETTINGS_ID << None;
+}
+
+// What the handler compares with SETTINGS_ID is what the desktop's settings
+// program is reported as.
+void TestReadyWindow::activationsArriveUnderTheSettingsId()
+{
+    QFETCH(QString, name);
+    QObject context;
+    QList<platform::Activation> seen;
+    platform::onApplicationActivated(context, [&seen](const platform::Activation &activation) { seen.append(activation); });
+    platform::postApplicationActivation(name);
+    QTEST(seen.value(0).value_or(None), "identifier");
+    QCOMPARE(seen.size(), 1);
+}
+
 void TestReadyWindow::activationsBringTheWindowBack_data()
 {
     QTest::addColumn<QStringList>("activations");
     QTest::addColumn<bool>("shown");
 
-    const QString settings = UseReadyWindow::SETTINGS_ID;
-    QTest::newRow("settings, then another app") << QStringList{settings, u"org.gnu.emacs"_qs} << true;
+    // The settings program's WM_CLASS class (and accessible name), and its
+    // Wayland application id.
+    const QString settings = u"gnome-control-center"_qs;
+    const QString settingsById = u"org.gnome.Settings"_qs;
+    QTest::newRow("settings, then another app") << QStringList{settings, u"Emacs"_qs} << true;
+    QTest::newRow("settings by id, then another app") << QStringList{settingsById, u"Emacs"_qs} << true;
     QTest::newRow("settings, then this app") << QStringList{settings, u"KeloReady"_qs} << true;
     QTest::newRow("settings, then an app without identifier") << QStringList{settings, None} << true;
-    QTest::newRow("two other apps") << QStringList{u"org.a"_qs, u"org.b"_qs} << false;
-    QTest::newRow("no identifier, then another app") << QStringList{None, u"org.b"_qs} << false;
+    QTest::newRow("two other apps") << QStringList{u"XTerm"_qs, u"Emacs"_qs} << false;
+    QTest::newRow("no identifier, then another app") << QStringList{None, u"Emacs"_qs} << false;
     QTest::newRow("settings twice") << QStringList{settings, settings} << false;
-    QTest::newRow("another app, then settings") << QStringList{u"org.a"_qs, settings} << false;
-    QTest::newRow("identifier compared case-sensitively")
-        << QStringList{settings.toUpper(), u"org.a"_qs} << false;
+    QTest::newRow("settings under both its names") << QStringList{settings, settingsById} << false;
+    QTest::newRow("another app, then settings") << QStringList{u"XTerm"_qs, settings} << false;
+    QTest::newRow("name compared case-sensitively")
+        << QStringList{u"Gnome-control-center"_qs, u"XTerm"_qs} << false;
+    QTest::newRow("another desktop's settings program")
+        << QStringList{u"systemsettings"_qs, u"XTerm"_qs} << false;
     QTest::newRow("other app between settings and the switch")
-        << QStringList{settings, u"org.a"_qs, u"org.b"_qs} << true;
+        << QStringList{settings, u"XTerm"_qs, u"Emacs"_qs} << true;
 }
 
 void TestReadyWindow::activationsBringTheWindowBack()
@@ -447,8 +484,8 @@ void TestReadyWindow::activationsBringTheWindowBack()
     window->close();
     QVERIFY(!window->isVisible());
 
-    for (const QString &identifier : activations)
-        platform::postApplicationActivation(identifier == None ? platform::Activation() : identifier);
+    for (const QString &name : activations)
+        platform::postApplicationActivation(name == None ? std::optional<QString>() : name);
     QTEST(window->isVisible(), "shown");
     QCOMPARE(ready->window(), window);
     if (window->isVisible()) {
@@ -464,8 +501,8 @@ void TestReadyWindow::activationAfterCloseOnlyChangesTheFlag()
     ready->keepFront = true;
     ready->show();
     ready->close();
-    platform::postApplicationActivation(UseReadyWindow::SETTINGS_ID);
-    platform::postApplicationActivation(u"org.a"_qs);
+    platform::postApplicationActivation(u"gnome-control-center"_qs);
+    platform::postApplicationActivation(u"XTerm"_qs);
     QVERIFY(!ready->window());
     QVERIFY(!ready->ticking());
 
@@ -473,9 +510,9 @@ void TestReadyWindow::activationAfterCloseOnlyChangesTheFlag()
     // application leaves the window alone; the next tick finishes.
     ready->show();
     ready->window()->close();
-    platform::postApplicationActivation(UseReadyWindow::SETTINGS_ID);
+    platform::postApplicationActivation(u"gnome-control-center"_qs);
     grants->granted[0] = true;
-    platform::postApplicationActivation(u"org.a"_qs);
+    platform::postApplicationActivation(u"XTerm"_qs);
     QVERIFY(!ready->window()->isVisible());
 }
 
@@ -487,8 +524,8 @@ void TestReadyWindow::activationWithoutKeepFrontNeverShows()
     QWidget *window = ready->window();
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     window->close();
-    platform::postApplicationActivation(UseReadyWindow::SETTINGS_ID);
-    platform::postApplicationActivation(u"org.a"_qs);
+    platform::postApplicationActivation(u"gnome-control-center"_qs);
+    platform::postApplicationActivation(u"XTerm"_qs);
     QVERIFY(!window->isVisible());
 }
 

@@ -7,6 +7,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 namespace e2e {
 
 QString display()
@@ -17,12 +26,37 @@ QString display()
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
+QString sessionBus()
+{
+    QFile file(qEnvironmentVariable("KELO_E2E_STATE") + QStringLiteral("/bus"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
 QProcessEnvironment displayEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display());
+    if (const QString bus = sessionBus(); !bus.isEmpty()) {
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("KELO_E2E_STATE") + QStringLiteral("/runtime"));
+    }
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return environment;
+}
+
+QString standInDirectory()
+{
+    return QStringLiteral(KELO_SETTINGS_STANDIN_DIR);
+}
+
+QProcessEnvironment standInSettingsEnvironment()
+{
+    QProcessEnvironment environment = displayEnvironment();
+    environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    environment.insert(QStringLiteral("PATH"), standInDirectory() + u':' + environment.value(QStringLiteral("PATH")));
     return environment;
 }
 
@@ -164,6 +198,167 @@ QImage grabScreen()
     const QString file = dir.filePath(QStringLiteral("screen.png"));
     run(QStringLiteral(KELO_GRAB_SCREEN), {file});
     return QImage(file);
+}
+
+qint64 windowPid(quint64 window)
+{
+    const QByteArray value =
+        run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("_NET_WM_PID")});
+    const qsizetype equals = value.indexOf('=');
+    return equals < 0 ? 0 : value.mid(equals + 1).trimmed().toLongLong();
+}
+
+bool processRunning(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) S ...": the state follows the name's closing parenthesis.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) != "Z";
+}
+
+bool endProgramsOfClass(const QString &className, int timeoutMs)
+{
+    const QByteArray found =
+        run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("^%1$").arg(className)});
+    QList<qint64> pids;
+    for (const QByteArray &line : found.split('\n')) {
+        if (const quint64 window = line.trimmed().toULongLong()) {
+            if (const qint64 pid = windowPid(window); pid > 0 && !pids.contains(pid))
+                pids.append(pid);
+        }
+    }
+    for (const qint64 pid : pids)
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+    const QDeadlineTimer deadline(timeoutMs);
+    for (const qint64 pid : pids) {
+        while (processRunning(pid)) {
+            if (deadline.hasExpired())
+                return false;
+            // Reaped here when it is a child of the test.
+            ::waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG);
+            QThread::msleep(20);
+        }
+    }
+    // The X server lets go of the windows a moment after their client.
+    while (!run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("^%1$").arg(className)})
+                .trimmed()
+                .isEmpty()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+HostRun::HostRun(const QString &path, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return;
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+
+    const QByteArray program = path.toLocal8Bit();
+    std::vector<QByteArray> storage;
+    storage.push_back(program);
+    for (const QString &argument : arguments)
+        storage.push_back(argument.toLocal8Bit());
+    const QStringList variables = environment.toStringList();
+    for (const QString &variable : variables)
+        storage.push_back(variable.toLocal8Bit());
+    std::vector<char *> argv;
+    std::vector<char *> envp;
+    for (size_t i = 0; i < storage.size(); ++i)
+        (i <= static_cast<size_t>(arguments.size()) ? argv : envp).push_back(storage[i].data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data()) == 0)
+        m_pid = pid;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    m_stdout = out[0];
+    m_stderr = err[0];
+}
+
+HostRun::~HostRun()
+{
+    if (m_pid > 0 && !m_exited) {
+        ::kill(static_cast<pid_t>(m_pid), SIGKILL);
+        ::waitpid(static_cast<pid_t>(m_pid), nullptr, 0);
+    }
+    if (m_stdout >= 0)
+        ::close(m_stdout);
+    if (m_stderr >= 0)
+        ::close(m_stderr);
+}
+
+bool HostRun::waitForExit(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_pid > 0 && !m_exited) {
+        int status = 0;
+        const pid_t done = ::waitpid(static_cast<pid_t>(m_pid), &status, WNOHANG);
+        if (done == m_pid) {
+            m_exited = true;
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+bool HostRun::readToEnd(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    int *const pipes[] = {&m_stdout, &m_stderr};
+    for (;;) {
+        std::vector<pollfd> open;
+        for (int *fd : pipes) {
+            if (*fd >= 0)
+                open.push_back({*fd, POLLIN, 0});
+        }
+        if (open.empty())
+            return true;
+        const int ready = ::poll(open.data(), open.size(), static_cast<int>(qMax<qint64>(0, deadline.remainingTime())));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        for (const pollfd &one : open) {
+            if (one.revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t got = ::read(one.fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got > 0) {
+                (one.fd == m_stdout ? m_output : m_errors).append(buffer, got);
+                continue;
+            }
+            for (int *fd : pipes) {
+                if (*fd == one.fd) {
+                    ::close(*fd);
+                    *fd = -1;
+                }
+            }
+        }
+    }
 }
 
 } // namespace e2e

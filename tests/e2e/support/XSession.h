@@ -25,9 +25,21 @@ namespace e2e {
 // fixture did not start.
 QString display();
 
+// The session's D-Bus session bus address, or an empty string.
+QString sessionBus();
+
 // The environment a program on the test display runs with: the test's own,
-// with DISPLAY pointing at the session and Qt's off-screen platform removed.
+// with DISPLAY pointing at the session, the session's bus and runtime
+// directory, and Qt's off-screen platform removed.
 QProcessEnvironment displayEnvironment();
+
+// The environment for a program whose settings button must not start the
+// desktop's real settings program: no desktop named, and a stand-in
+// "gnome-control-center" (tests/e2e/settings_standin.cpp) first in PATH.
+QProcessEnvironment standInSettingsEnvironment();
+
+// The directory that holds the stand-in settings program.
+QString standInDirectory();
 
 // A program started on the test display, with stdout and stderr captured;
 // in `workingDirectory` when one is given, else in the test's own.
@@ -75,5 +87,41 @@ quint64 activeWindow();
 
 // A picture of the whole screen.
 QImage grabScreen();
+
+// The process that owns the window (its _NET_WM_PID), 0 when unknown.
+qint64 windowPid(quint64 window);
+
+// Whether process `pid` is running (a zombie counts as ended).
+bool processRunning(qint64 pid);
+
+// Ends every process that has a window of `className`, mapped or not, and
+// waits until they are gone. True when none is left.
+bool endProgramsOfClass(const QString &className, int timeoutMs = 10000);
+
+// A program started the way a host starts one: its stdout and stderr on
+// pipes of the host's own, which the host reads until end of file.
+class HostRun {
+public:
+    HostRun(const QString &path, const QStringList &arguments, const QProcessEnvironment &environment);
+    ~HostRun();
+    bool started() const { return m_pid > 0; }
+    qint64 pid() const { return m_pid; }
+    // Waits for the process to end; true when it ended within `timeoutMs`
+    // with status 0.
+    bool waitForExit(int timeoutMs);
+    // Reads stdout and stderr until end of file on both; true when it came
+    // within `timeoutMs`. What was read is in output() and errors().
+    bool readToEnd(int timeoutMs);
+    const QByteArray &output() const { return m_output; }
+    const QByteArray &errors() const { return m_errors; }
+
+private:
+    qint64 m_pid = -1;
+    int m_stdout = -1;
+    int m_stderr = -1;
+    bool m_exited = false;
+    QByteArray m_output;
+    QByteArray m_errors;
+};
 
 } // namespace e2e
