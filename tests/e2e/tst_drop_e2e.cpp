@@ -103,6 +103,17 @@ private:
         return window;
     }
 
+    // Opens the chooser of the picker's `window` with Return, as a user
+    // would, and waits until it has the keyboard focus: a key sent before
+    // goes to the picker.
+    static void openChooser(quint64 window)
+    {
+        QTRY_COMPARE(activeWindow(), window);
+        QVERIFY(xdotool({"key", "Return"}));
+        QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(PickerClass).size(), 2, 10000);
+        QTRY_VERIFY(activeWindow() != window);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -192,10 +203,9 @@ private slots:
         Program picker(QStringLiteral(KELO_DROP));
         const quint64 window = startPicker(picker);
         QVERIFY(window);
-        QTRY_COMPARE(activeWindow(), window);
-        QVERIFY(xdotool({"key", "Return"}));
-        QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(PickerClass).size(), 2, 10000);
-
+        openChooser(window);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(xdotool({"type", "--delay", "50", QString::fromUtf8(folder) + QLatin1Char('/')}));
         QVERIFY(xdotool({"key", "Return"}));
         E2E_VERIFY_ENDED(picker, 10000, folder);
@@ -211,7 +221,9 @@ private slots:
         QVERIFY(user.isValid());
         const QString home = user.filePath(QStringLiteral("home"));
         const QString pictures = home + QStringLiteral("/画像");
-        const QString chosen = home + QStringLiteral("/書類/scans 2024");
+        // Typed by xdotool, which loses a character now and then that is
+        // not on the keyboard map (Japanese among them).
+        const QString chosen = home + QStringLiteral("/Documents/scans 2024");
         QVERIFY(QDir().mkpath(pictures));
         QVERIFY(QDir().mkpath(chosen));
         const QString config = user.filePath(QStringLiteral("config"));
@@ -224,45 +236,29 @@ private slots:
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
 
-        // Opens the chooser with Return, as a user would, and waits for it.
-        const auto openChooser = [](quint64 window) {
-            QTRY_COMPARE(activeWindow(), window);
+        // Starts the picker from "/", opens the chooser, types `typed` into it (nothing: it confirms the folder
+        // it opened in) and confirms with Return; the picker hands over
+        // `expected`.
+        const auto chooseFromRoot = [this, &environment](const QString &typed, const QString &expected) {
+            Program picker(QStringLiteral(KELO_DROP), {}, environment, QStringLiteral("/"));
+            const quint64 window = startPicker(picker);
+            QVERIFY(window);
+            openChooser(window);
+            if (QTest::currentTestFailed())
+                return;
+            if (!typed.isEmpty())
+                QVERIFY(xdotool({"type", "--delay", "50", typed}));
             QVERIFY(xdotool({"key", "Return"}));
-            QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(PickerClass).size(), 2, 10000);
-            QTRY_VERIFY(activeWindow() != window);
+            E2E_VERIFY_ENDED(picker, 10000, expected.toUtf8());
         };
 
-        {
-            Program picker(QStringLiteral(KELO_DROP), {}, environment, QStringLiteral("/"));
-            const quint64 window = startPicker(picker);
-            QVERIFY(window);
-            openChooser(window);
-            if (QTest::currentTestFailed())
-                return;
-            QVERIFY(xdotool({"key", "Return"}));
-            E2E_VERIFY_ENDED(picker, 10000, pictures.toUtf8());
-        }
-        {
-            Program picker(QStringLiteral(KELO_DROP), {}, environment, QStringLiteral("/"));
-            const quint64 window = startPicker(picker);
-            QVERIFY(window);
-            openChooser(window);
-            if (QTest::currentTestFailed())
-                return;
-            QVERIFY(xdotool({"type", "--delay", "50", chosen + QLatin1Char('/')}));
-            QVERIFY(xdotool({"key", "Return"}));
-            E2E_VERIFY_ENDED(picker, 10000, chosen.toUtf8());
-        }
-        {
-            Program picker(QStringLiteral(KELO_DROP), {}, environment, QStringLiteral("/"));
-            const quint64 window = startPicker(picker);
-            QVERIFY(window);
-            openChooser(window);
-            if (QTest::currentTestFailed())
-                return;
-            QVERIFY(xdotool({"key", "Return"}));
-            E2E_VERIFY_ENDED(picker, 10000, chosen.toUtf8());
-        }
+        chooseFromRoot(QString(), pictures);
+        if (QTest::currentTestFailed())
+            return;
+        chooseFromRoot(chosen + QLatin1Char('/'), chosen);
+        if (QTest::currentTestFailed())
+            return;
+        chooseFromRoot(QString(), chosen);
     }
 
     // Qt's own options are not the picker's: with any of them it starts
@@ -312,9 +308,9 @@ private slots:
         Program picker(QStringLiteral(KELO_DROP));
         const quint64 window = startPicker(picker);
         QVERIFY(window);
-        QTRY_COMPARE(activeWindow(), window);
-        QVERIFY(xdotool({"key", "Return"}));
-        QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(PickerClass).size(), 2, 10000);
+        openChooser(window);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(PickerClass).size(), 1, 10000);
 
