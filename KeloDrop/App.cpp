@@ -4,10 +4,12 @@
 #include "KeloDrop/Finish.h"
 #include "KeloDrop/Globals.h"
 #include "KeloDrop/Snapshot.h"
-#include "platform/Application.h"
-#include "platform/Colors.h"
-#include "platform/FolderChooser.h"
-#include "platform/Windows.h"
+#include "platform/application/Application.h"
+#include "platform/desktop/FolderChooser.h"
+#include "platform/drawing/Colors.h"
+#include "platform/windows/Fronting.h"
+#include "platform/windows/Placement.h"
+#include "platform/windows/Windows.h"
 
 #include <QKeySequence>
 #include <QLabel>

@@ -2,11 +2,11 @@
 
 #include "KeloDrop/Filter.h"
 #include "KeloDrop/Finish.h"
-#include "platform/Accessibility.h"
-#include "platform/Colors.h"
-#include "platform/Fonts.h"
-#include "platform/MainLoop.h"
-#include "platform/Symbols.h"
+#include "platform/application/Application.h"
+#include "platform/drawing/Colors.h"
+#include "platform/drawing/Fonts.h"
+#include "platform/drawing/Symbols.h"
+#include "platform/windows/Accessibility.h"
 
 #include <QDragEnterEvent>
 #include <QLabel>

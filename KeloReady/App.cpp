@@ -2,9 +2,9 @@
 
 #include "KeloReady/Globals.h"
 #include "KeloReady/UseReadyWindow.h"
-#include "platform/Windows.h"
-#include "platform/Application.h"
-#include "platform/FolderProbe.h"
+#include "platform/application/Application.h"
+#include "platform/files/FolderAccess.h"
+#include "platform/windows/Windows.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -46,7 +46,7 @@ const QList<Folder> &App::folders() const
 
 bool App::canRead(const QByteArray &path)
 {
-    return platform::canRead(path);
+    return platform::probeFolder(path.constData());
 }
 
 bool App::isGranted(const QByteArray &path) const

@@ -1,10 +1,9 @@
 #include "KeloReady/Launch.h"
 
 #include "KeloReady/App.h"
-#include "platform/Application.h"
-#include "platform/Deadline.h"
-#include "platform/Display.h"
-#include "platform/Silence.h"
+#include "platform/application/Application.h"
+#include "platform/desktop/Display.h"
+#include "platform/process/Ending.h"
 
 int launch(int argc, char **argv, Timing timing, Limit limit)
 {
@@ -24,7 +23,7 @@ int launch(int argc, char **argv, Timing timing, Limit limit)
         platform::terminate();
     // The window places itself on screen and comes back to the front when
     // the settings are left: an X server (XWayland too) is preferred for that.
-    if (!platform::selectDisplay(platform::WindowSystemNeed::X11Services))
+    if (!platform::selectDisplay(platform::WindowSystemNeed::OwnPlacement))
         platform::terminate();
     // The arguments are folders, not toolkit options: Qt sees none of them.
     int toolkitArgc = 1;

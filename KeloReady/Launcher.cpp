@@ -2,10 +2,9 @@
 
 #include "KeloReady/QuickSplit.h"
 #include "KeloReady/WindowModule.h"
-#include "platform/Deadline.h"
-#include "platform/Ending.h"
-#include "platform/Module.h"
-#include "platform/Quiet.h"
+#include "platform/process/Ending.h"
+#include "platform/process/LoadableModule.h"
+#include "platform/process/Quiet.h"
 
 namespace {
 

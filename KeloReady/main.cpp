@@ -1,6 +1,6 @@
 #include "KeloReady/Launcher.h"
 #include "KeloReady/Timing.h"
-#include "platform/FolderListing.h"
+#include "platform/files/FolderAccess.h"
 
 int main(int argc, char **argv)
 {

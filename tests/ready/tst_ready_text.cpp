@@ -9,7 +9,7 @@
 #include "KeloReady/Globals.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "KeloReady/WrappingLabel.h"
-#include "platform/Fonts.h"
+#include "platform/drawing/Fonts.h"
 
 #include <QAccessible>
 #include <QFontInfo>
