@@ -2,7 +2,7 @@
 
 #include "KeloDrop/DropView.h"
 #include "KeloDrop/Finish.h"
-#include "KeloDrop/Globals.h"
+#include "KeloDrop/ProductName.h"
 #include "KeloDrop/Snapshot.h"
 #include "platform/application/Application.h"
 #include "platform/desktop/FolderChooser.h"

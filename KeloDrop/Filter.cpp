@@ -1,6 +1,5 @@
 #include "KeloDrop/Filter.h"
 
-#include "KeloDrop/Globals.h"
 #include "platform/files/ItemKinds.h"
 
 #include <QStringEncoder>

@@ -1,6 +1,6 @@
 #include "KeloReady/ItemListBox.h"
 
-#include "KeloReady/WholePixels.h"
+#include "KeloReady/WholePixelRatio.h"
 #include "platform/drawing/Colors.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "KeloReady/StatusMark.h"
 
-#include "KeloReady/WholePixels.h"
+#include "KeloReady/WholePixelRatio.h"
 #include "platform/drawing/Colors.h"
 #include "platform/drawing/Fonts.h"
 #include "platform/windows/Accessibility.h"

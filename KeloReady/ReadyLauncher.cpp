@@ -1,7 +1,7 @@
-#include "KeloReady/Launcher.h"
+#include "KeloReady/ReadyLauncher.h"
 
 #include "KeloReady/QuickSplit.h"
-#include "KeloReady/WindowModule.h"
+#include "KeloReady/ReadyModuleEntry.h"
 #include "platform/process/Ending.h"
 #include "platform/process/LoadableModule.h"
 #include "platform/process/Quiet.h"
@@ -26,7 +26,7 @@ bool nothingToShow(int argc, char **argv, bool (*canList)(const char *))
 
 } // namespace
 
-void startReadiness(int argc, char **argv, std::chrono::milliseconds limit, bool (*canList)(const char *))
+void runLauncher(int argc, char **argv, std::chrono::milliseconds limit, bool (*canList)(const char *))
 {
     platform::quietProcess();
     // It writes nothing: the host's stdout pipe is not kept open by it, nor
@@ -37,7 +37,7 @@ void startReadiness(int argc, char **argv, std::chrono::milliseconds limit, bool
     platform::endAfter(limit, platform::terminate);
     if (nothingToShow(argc, argv, canList))
         platform::terminate();
-    if (void *entry = platform::moduleSymbol(READY_WINDOW_MODULE, READY_WINDOW_ENTRY))
-        reinterpret_cast<ReadyWindowEntry>(entry)(argc, argv);
+    if (void *entry = platform::moduleSymbol(READY_MODULE_FILE, READY_MODULE_ENTRY))
+        reinterpret_cast<ReadyModuleEntry>(entry)(argc, argv);
     platform::terminate();
 }
