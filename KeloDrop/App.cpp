@@ -52,7 +52,7 @@ void App::applicationDidFinishLaunching()
     heading->setObjectName(QStringLiteral("heading"));
     m_dropView = new DropView;
     m_dropView->setFixedHeight(150);
-    m_dropView->setHandOff([this](const QList<QUrl> &urls) { handOff(urls); });
+    connect(m_dropView, &DropView::urlsDropped, this, [this](const QList<QUrl> &urls) { handOff(urls); });
     QLabel *orLabel = label(QStringLiteral("または"), 12, FontWeight::Regular, true);
     orLabel->setObjectName(QStringLiteral("or"));
     m_folderButton = new QPushButton(QStringLiteral("フォルダを選ぶ…"));

@@ -1,7 +1,6 @@
 #include "KeloDrop/DropView.h"
 
 #include "KeloDrop/Filter.h"
-#include "KeloDrop/Finish.h"
 #include "platform/application/Application.h"
 #include "platform/drawing/Colors.h"
 #include "platform/drawing/Fonts.h"
@@ -13,6 +12,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using platform::SystemColor;
@@ -38,7 +38,6 @@ DropView::DropView(QWidget *parent)
                        platform::systemFont(15, platform::FontWeight::Semibold), SystemColor::Label, this))
     , m_sub(textLabel(QStringLiteral("PNG・JPG・WebP（いくつでもまとめてドラッグできます）"), platform::systemFont(12),
                       SystemColor::SecondaryLabel, this))
-    , m_handOff(finish)
 {
     setAcceptDrops(true);
     // To a screen reader the zone is one group named and described by its
@@ -120,5 +119,10 @@ void DropView::dropEvent(QDropEvent *event)
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    platform::postToMainLoop([handOff = m_handOff, chosen] { handOff(chosen); });
+    // Handed on after the drop has returned, so that the drag's source gets
+    // its answer first.
+    platform::postToMainLoop([view = QPointer<DropView>(this), chosen] {
+        if (view)
+            emit view->urlsDropped(chosen);
+    });
 }

@@ -65,7 +65,7 @@ void BM_Drop(benchmark::State &state)
     const int null = ::open("/dev/null", O_WRONLY);
     qsizetype written = 0;
     DropView view;
-    view.setHandOff([&](const QList<QUrl> &urls) {
+    QObject::connect(&view, &DropView::urlsDropped, [&](const QList<QUrl> &urls) {
         const QByteArray bytes = handOffBytes(urls);
         platform::writeAll(null, bytes);
         written = urls.size();
