@@ -2,12 +2,14 @@
 
 #include "KeloDrop/DropView.h"
 #include "KeloDrop/Finish.h"
-#include "KeloDrop/Globals.h"
+#include "KeloDrop/ProductName.h"
 #include "KeloDrop/Snapshot.h"
-#include "platform/Application.h"
-#include "platform/Colors.h"
-#include "platform/FolderChooser.h"
-#include "platform/Windows.h"
+#include "platform/application/Application.h"
+#include "platform/desktop/FolderChooser.h"
+#include "platform/drawing/Colors.h"
+#include "platform/windows/Fronting.h"
+#include "platform/windows/Placement.h"
+#include "platform/windows/Windows.h"
 
 #include <QKeySequence>
 #include <QLabel>
@@ -50,7 +52,7 @@ void App::applicationDidFinishLaunching()
     heading->setObjectName(QStringLiteral("heading"));
     m_dropView = new DropView;
     m_dropView->setFixedHeight(150);
-    m_dropView->setHandOff([this](const QList<QUrl> &urls) { handOff(urls); });
+    connect(m_dropView, &DropView::urlsDropped, this, [this](const QList<QUrl> &urls) { handOff(urls); });
     QLabel *orLabel = label(QStringLiteral("または"), 12, FontWeight::Regular, true);
     orLabel->setObjectName(QStringLiteral("or"));
     m_folderButton = new QPushButton(QStringLiteral("フォルダを選ぶ…"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Fonts.h"
+#include "platform/drawing/Fonts.h"
 
 #include <QList>
 #include <QObject>

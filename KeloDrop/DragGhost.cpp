@@ -1,8 +1,8 @@
 #include "KeloDrop/DragGhost.h"
 
-#include "platform/ArrowPointer.h"
-#include "platform/Colors.h"
-#include "platform/Fonts.h"
+#include "platform/drawing/ArrowPointer.h"
+#include "platform/drawing/Colors.h"
+#include "platform/drawing/Fonts.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,18 +1,18 @@
 #include "KeloDrop/DropView.h"
 
 #include "KeloDrop/Filter.h"
-#include "KeloDrop/Finish.h"
-#include "platform/Accessibility.h"
-#include "platform/Colors.h"
-#include "platform/Fonts.h"
-#include "platform/MainLoop.h"
-#include "platform/Symbols.h"
+#include "platform/application/Application.h"
+#include "platform/drawing/Colors.h"
+#include "platform/drawing/Fonts.h"
+#include "platform/drawing/Symbols.h"
+#include "platform/windows/Accessibility.h"
 
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using platform::SystemColor;
@@ -38,7 +38,6 @@ DropView::DropView(QWidget *parent)
                        platform::systemFont(15, platform::FontWeight::Semibold), SystemColor::Label, this))
     , m_sub(textLabel(QStringLiteral("PNG・JPG・WebP（いくつでもまとめてドラッグできます）"), platform::systemFont(12),
                       SystemColor::SecondaryLabel, this))
-    , m_handOff(finish)
 {
     setAcceptDrops(true);
     // To a screen reader the zone is one group named and described by its
@@ -120,5 +119,10 @@ void DropView::dropEvent(QDropEvent *event)
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    platform::postToMainLoop([handOff = m_handOff, chosen] { handOff(chosen); });
+    // Handed on after the drop has returned, so that the drag's source gets
+    // its answer first.
+    platform::postToMainLoop([view = QPointer<DropView>(this), chosen] {
+        if (view)
+            emit view->urlsDropped(chosen);
+    });
 }

@@ -4,21 +4,18 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 class QMimeData;
 
 // The drop zone: an icon and two lines inside a dashed rounded frame. It
 // lights up while a drag holds at least one acceptable item and hands the
-// acceptable items of a drop on, on a later turn of the event loop.
+// acceptable items of a drop on through urlsDropped, on a later turn of the
+// event loop. The window's owner connects it to the hand-off.
 class DropView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool hot READ hot WRITE setHot)
 
 public:
-    using HandOff = std::function<void(const QList<QUrl> &)>;
-
     explicit DropView(QWidget *parent = nullptr);
 
     bool hot() const { return m_hot; }
@@ -28,9 +25,6 @@ public:
     // The acceptable file URLs of a drag, in drag order, asked anew of the
     // file system on every call.
     QList<QUrl> urls(const QMimeData *data) const;
-
-    // What a successful drop does with its items; `finish` by default.
-    void setHandOff(HandOff handOff) { m_handOff = std::move(handOff); }
 
     QLabel *icon() const { return m_icon; }
     QLabel *mainLabel() const { return m_main; }
@@ -43,6 +37,11 @@ public:
     static constexpr qreal DashOn = 8;
     static constexpr qreal DashOff = 6;
 
+signals:
+    // A drop with at least one acceptable item: `urls` are those items, in
+    // drop order, duplicates kept.
+    void urlsDropped(const QList<QUrl> &urls);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -54,5 +53,4 @@ private:
     QLabel *m_icon;
     QLabel *m_main;
     QLabel *m_sub;
-    HandOff m_handOff;
 };

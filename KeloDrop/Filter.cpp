@@ -1,7 +1,6 @@
 #include "KeloDrop/Filter.h"
 
-#include "KeloDrop/Globals.h"
-#include "platform/FileTest.h"
+#include "platform/files/ItemKinds.h"
 
 #include <QStringEncoder>
 

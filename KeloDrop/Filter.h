@@ -2,7 +2,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
+#include <QString>
 #include <QUrl>
+
+// File-name extensions taken from a drag, lower case.
+inline const QSet<QString> EXTS = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                   QStringLiteral("webp")};
 
 // The file-system path of a file URL as bytes: the percent-decoded bytes of
 // its path, without a trailing slash. Names that are not valid UTF-8 keep

@@ -1,7 +1,7 @@
 #include "KeloDrop/Finish.h"
 
 #include "KeloDrop/Filter.h"
-#include "platform/HandOff.h"
+#include "platform/application/HandOff.h"
 
 QByteArray handOffBytes(const QList<QUrl> &urls)
 {

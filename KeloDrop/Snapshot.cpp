@@ -2,8 +2,8 @@
 
 #include "KeloDrop/DragGhost.h"
 #include "KeloDrop/DropView.h"
-#include "platform/Application.h"
-#include "platform/WindowCapture.h"
+#include "platform/application/Application.h"
+#include "platform/drawing/WindowCapture.h"
 
 #include <QLabel>
 #include <QLayout>

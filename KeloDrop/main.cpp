@@ -1,8 +1,7 @@
 #include "KeloDrop/App.h"
 #include "KeloDrop/Snapshot.h"
-#include "platform/Application.h"
-#include "platform/Display.h"
-#include "platform/Silence.h"
+#include "platform/application/Application.h"
+#include "platform/desktop/Display.h"
 
 int main(int, char **argv)
 {

@@ -1,10 +1,11 @@
 #include "KeloReady/App.h"
 
-#include "KeloReady/Globals.h"
+#include "KeloReady/ProductName.h"
+#include "KeloReady/ReadyTexts.h"
 #include "KeloReady/UseReadyWindow.h"
-#include "platform/Windows.h"
-#include "platform/Application.h"
-#include "platform/FolderProbe.h"
+#include "platform/application/Application.h"
+#include "platform/files/FolderAccess.h"
+#include "platform/windows/Windows.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -46,7 +47,7 @@ const QList<Folder> &App::folders() const
 
 bool App::canRead(const QByteArray &path)
 {
-    return platform::canRead(path);
+    return platform::probeFolder(path.constData());
 }
 
 bool App::isGranted(const QByteArray &path) const
@@ -115,8 +116,8 @@ void App::applicationDidFinishLaunching()
         end();
     });
 
-    // The quit timer of the event loop; the watchdog armed at start (see
-    // launch()) holds the same limit when the main thread is stuck.
+    // The quit timer of the event loop; the watchdog armed at start holds
+    // the same limit when the main thread is stuck (Endings.h).
     QTimer::singleShot(m_timing.limit, QCoreApplication::instance(), [end = terminate] { end(); });
 
     m_ready->show();

@@ -15,7 +15,8 @@ class UseReadyWindow;
 
 // The readiness controller: probes the folders, keeps the answers fresh
 // from a background thread, shows the readiness window while something is
-// missing and owns every way the program ends.
+// missing and owns the ways the running program ends (Endings.h lists
+// them all).
 class App : public std::enable_shared_from_this<App> {
 public:
     explicit App(QList<Folder> folders, Timing timing = {});

@@ -1,7 +1,7 @@
 #include "KeloReady/ItemListBox.h"
 
-#include "KeloReady/WholePixels.h"
-#include "platform/Colors.h"
+#include "KeloReady/WholePixelRatio.h"
+#include "platform/drawing/Colors.h"
 
 #include <QPainter>
 

@@ -3,11 +3,11 @@
 #include "KeloReady/ItemListBox.h"
 #include "KeloReady/StatusMark.h"
 #include "KeloReady/WrappingLabel.h"
-#include "platform/Accessibility.h"
-#include "platform/ApplicationIcon.h"
-#include "platform/Colors.h"
-#include "platform/Fonts.h"
-#include "platform/Separator.h"
+#include "platform/drawing/ApplicationIcon.h"
+#include "platform/drawing/Colors.h"
+#include "platform/drawing/Fonts.h"
+#include "platform/drawing/Separator.h"
+#include "platform/windows/Accessibility.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

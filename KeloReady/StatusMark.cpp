@@ -1,9 +1,9 @@
 #include "KeloReady/StatusMark.h"
 
-#include "KeloReady/WholePixels.h"
-#include "platform/Accessibility.h"
-#include "platform/Colors.h"
-#include "platform/Fonts.h"
+#include "KeloReady/WholePixelRatio.h"
+#include "platform/drawing/Colors.h"
+#include "platform/drawing/Fonts.h"
+#include "platform/windows/Accessibility.h"
 
 #include <QLabel>
 #include <QPainter>

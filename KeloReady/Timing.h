@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeloReady/Endings.h"
+
 #include <chrono>
 
 // How often things happen in the readiness helper. The program runs with
@@ -10,5 +12,5 @@ struct Timing {
     // Period of the window's refresh tick.
     std::chrono::milliseconds tick{1000};
     // The program ends this long after launch, whatever the state.
-    std::chrono::milliseconds limit{600'000};
+    std::chrono::milliseconds limit{TIME_LIMIT};
 };

@@ -1,10 +1,11 @@
 #include "KeloReady/UseReadyWindow.h"
 
 #include "KeloReady/ReadyContent.h"
-#include "platform/Screens.h"
-#include "platform/SettingsOpener.h"
-#include "platform/UserDefaults.h"
-#include "platform/Windows.h"
+#include "platform/desktop/SettingsOpener.h"
+#include "platform/desktop/UserDefaults.h"
+#include "platform/windows/Fronting.h"
+#include "platform/windows/Placement.h"
+#include "platform/windows/Windows.h"
 
 #include <QPushButton>
 #include <QTimer>

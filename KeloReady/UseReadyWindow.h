@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KeloReady/ReadyItem.h"
-#include "platform/ActivationWatcher.h"
+#include "platform/desktop/ActivationWatcher.h"
 
 #include <QList>
 #include <QObject>

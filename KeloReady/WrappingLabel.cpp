@@ -1,6 +1,6 @@
 #include "KeloReady/WrappingLabel.h"
 
-#include "platform/TextWrapping.h"
+#include "platform/text/TextWrapping.h"
 
 #include <QFontMetricsF>
 #include <QHash>

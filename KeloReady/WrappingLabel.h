@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PhraseLabel.h"
+#include "platform/text/PhraseLabel.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "KeloReady/Launcher.h"
-#include "KeloReady/Timing.h"
-#include "platform/FolderListing.h"
+#include "KeloReady/Endings.h"
+#include "KeloReady/ReadyLauncher.h"
+#include "platform/files/FolderAccess.h"
 
 int main(int argc, char **argv)
 {
-    startReadiness(argc, argv, Timing{}.limit, platform::canList);
+    runLauncher(argc, argv, TIME_LIMIT, platform::canList);
 }

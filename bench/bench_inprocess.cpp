@@ -5,8 +5,8 @@
 #include "KeloDrop/Finish.h"
 #include "KeloReady/ReadyItem.h"
 #include "KeloReady/UseReadyWindow.h"
-#include "platform/FolderProbe.h"
-#include "platform/HandOff.h"
+#include "platform/application/HandOff.h"
+#include "platform/files/FolderAccess.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -65,7 +65,7 @@ void BM_Drop(benchmark::State &state)
     const int null = ::open("/dev/null", O_WRONLY);
     qsizetype written = 0;
     DropView view;
-    view.setHandOff([&](const QList<QUrl> &urls) {
+    QObject::connect(&view, &DropView::urlsDropped, [&](const QList<QUrl> &urls) {
         const QByteArray bytes = handOffBytes(urls);
         platform::writeAll(null, bytes);
         written = urls.size();
@@ -111,7 +111,7 @@ void BM_Probe(benchmark::State &state)
 {
     const QByteArray folder = folderWithFiles(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        if (!platform::canRead(folder))
+        if (!platform::probeFolder(folder.constData()))
             state.SkipWithError("folder not listable");
     }
 }

@@ -4,9 +4,9 @@
 // screens side by side, at pixel ratio 1 and 2, and a dark palette of the
 // kind a dark desktop theme hands to Qt programs. Pictures are read back by
 // pixel, in device pixels.
-#include "platform/Application.h"
-#include "platform/Colors.h"
-#include "platform/WindowCapture.h"
+#include "platform/application/Application.h"
+#include "platform/drawing/Colors.h"
+#include "platform/drawing/WindowCapture.h"
 
 #include <QApplication>
 #include <QFile>

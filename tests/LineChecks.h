@@ -3,7 +3,7 @@
 // ICU finds (or inside a phrase wider than the line, where Qt breaks it),
 // no last line of one or two characters, and no more lines than Qt's own
 // breaking gives at the same width.
-#include "platform/TextWrapping.h"
+#include "platform/text/TextWrapping.h"
 
 #include <QLabel>
 #include <QTest>

@@ -3,7 +3,7 @@
 // A test main that makes the application object the way KeloDrop does
 // (Japanese locale and Qt translations, system font), on the off-screen
 // platform.
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,7 +1,7 @@
 // DropView's look, read back pixel by pixel: a 2 px dashed rounded frame
 // inset 2 px, 8 on / 6 off, over a fill that depends on `hot`.
 #include "KeloDrop/DropView.h"
-#include "platform/Colors.h"
+#include "platform/drawing/Colors.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -99,7 +99,7 @@ private slots:
     {
         m_handed.clear();
         m_view = std::make_unique<DropView>();
-        m_view->setHandOff([this](const QList<QUrl> &urls) { m_handed.append(urls); });
+        connect(m_view.get(), &DropView::urlsDropped, this, [this](const QList<QUrl> &urls) { m_handed.append(urls); });
     }
 
     void cleanup() { m_view.reset(); }

@@ -1,11 +1,11 @@
 // The picker window: its title, fixed size, texts and layout, the Return
 // key, and what closing it does.
 #include "KeloDrop/App.h"
-#include "WatchedPicker.h"
 #include "KeloDrop/DropView.h"
 #include "KeloTestMain.h"
-#include "platform/Colors.h"
-#include "platform/Fonts.h"
+#include "WatchedPicker.h"
+#include "platform/drawing/Colors.h"
+#include "platform/drawing/Fonts.h"
 
 #include <QDialog>
 #include <QGuiApplication>

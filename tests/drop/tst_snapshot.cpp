@@ -1,7 +1,7 @@
 // Snapshot mode, run as the host runs it: the built KeloDrop with no display,
 // its PNG read back and checked by pixel.
 #include "KeloTestMain.h"
-#include "platform/Colors.h"
+#include "platform/drawing/Colors.h"
 
 #include <QDir>
 #include <QFile>

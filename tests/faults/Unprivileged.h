@@ -3,7 +3,7 @@
 // A test main for checks of permissions. Root passes every permission
 // check, so when the suite runs as root the test gives its privileges up
 // (to nobody) before anything else exists, and makes its fixtures itself.
-#include "platform/Application.h"
+#include "platform/application/Application.h"
 
 #include <QApplication>
 #include <QTest>

@@ -3,7 +3,7 @@
 // a drop was taken.
 #include "KeloDrop/Finish.h"
 #include "ManyPaths.h"
-#include "platform/Silence.h"
+#include "platform/application/Application.h"
 
 int main(int argc, char **argv)
 {

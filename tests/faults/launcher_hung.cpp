@@ -1,7 +1,7 @@
 // The readiness helper's launcher over a file system that never answers:
 // its own folder probe, before any module is loaded, never returns. The
 // limit is KELO_TEST_LIMIT_MS instead of ten minutes.
-#include "KeloReady/Launcher.h"
+#include "KeloReady/ReadyLauncher.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 int main(int argc, char **argv)
 {
     const char *limit = std::getenv("KELO_TEST_LIMIT_MS");
-    startReadiness(argc, argv, std::chrono::milliseconds(limit ? std::atoi(limit) : 0), [](const char *) {
+    runLauncher(argc, argv, std::chrono::milliseconds(limit ? std::atoi(limit) : 0), [](const char *) {
         for (;;)
             std::this_thread::sleep_for(std::chrono::hours(1));
         return false;

@@ -2,8 +2,10 @@
 // from the probe call named in KELO_TEST_HANG on ("1" is the launch probe,
 // "2" the first re-check), the folder probe never returns. The limit is
 // KELO_TEST_LIMIT_MS instead of ten minutes.
-#include "KeloReady/Launch.h"
-#include "platform/FolderProbe.h"
+#include "KeloReady/ReadyStart.h"
+#include "platform/files/FolderAccess.h"
+
+#include <QtGlobal>
 
 #include <atomic>
 #include <chrono>
@@ -13,7 +15,7 @@ int main(int argc, char **argv)
 {
     static std::atomic<int> calls = 0;
     static const int hangAt = qEnvironmentVariableIntValue("KELO_TEST_HANG");
-    platform::setFolderProbe([](const QByteArray &) {
+    platform::setFolderProbe([](const char *) {
         if (++calls >= hangAt) {
             for (;;)
                 std::this_thread::sleep_for(std::chrono::hours(1));
@@ -24,5 +26,5 @@ int main(int argc, char **argv)
     timing.recheck = std::chrono::milliseconds(10);
     timing.tick = std::chrono::milliseconds(10);
     timing.limit = std::chrono::milliseconds(qEnvironmentVariableIntValue("KELO_TEST_LIMIT_MS"));
-    return launch(argc, argv, timing);
+    return startReady(argc, argv, timing);
 }

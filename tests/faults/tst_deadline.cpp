@@ -1,6 +1,6 @@
 // endAfter: the limit is kept by a thread of its own, so it holds while the
 // main thread is stuck.
-#include "platform/Deadline.h"
+#include "platform/process/Ending.h"
 
 #include <QElapsedTimer>
 #include <QTest>

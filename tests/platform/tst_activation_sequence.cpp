@@ -1,6 +1,6 @@
 // ActivationSequence: the per-window reports that applications send of
 // themselves on the accessibility bus, turned into application switches.
-#include "platform/ActivationSequence.h"
+#include "platform/linux/ActivationSequence.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "platform/Display.h"
+#include "platform/linux/DisplaySession.h"
 
 #include <QTest>
 
@@ -21,7 +21,7 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
 
         const auto any = WindowSystemNeed::Any;
-        const auto x11 = WindowSystemNeed::X11Services;
+        const auto x11 = WindowSystemNeed::OwnPlacement;
 
         // An X11 session.
         QTest::newRow("x11 session, picker") << QByteArray() << QByteArray("x11") << true << false << any << QByteArray("xcb");

@@ -2,8 +2,8 @@
 // the folder confirmed last time, else the user's Pictures folder (the XDG
 // user directory), else home. Run with a home of the test's own, from "/"
 // as a host may start a program.
-#include "platform/Application.h"
-#include "platform/FolderChooser.h"
+#include "platform/application/Application.h"
+#include "platform/desktop/FolderChooser.h"
 #include "tests/PrivateHome.h"
 
 #include <QDialog>

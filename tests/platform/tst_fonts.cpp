@@ -1,7 +1,7 @@
 // systemFont: semibold and bold are drawn in the CJK family's designed Bold
 // face (its own collection file), lighter weights in the nearest installed
 // face, and nothing is emboldened.
-#include "platform/Fonts.h"
+#include "platform/drawing/Fonts.h"
 #include "tests/DrawnFaces.h"
 
 #include <QFontInfo>

@@ -1,5 +1,5 @@
 // writeAll: every byte reaches the reader, however the pipe behaves.
-#include "platform/HandOff.h"
+#include "platform/application/HandOff.h"
 
 #include <QTest>
 

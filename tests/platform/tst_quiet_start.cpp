@@ -3,7 +3,7 @@
 // descriptors and signal sets), while this process holds what a host's
 // child typically holds: ignored signals, a blocked one, and a descriptor
 // that is not closed on exec.
-#include "platform/QuietStart.h"
+#include "platform/desktop/QuietStart.h"
 
 #include <QFile>
 #include <QProcess>

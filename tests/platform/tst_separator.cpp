@@ -1,6 +1,6 @@
 // makeSeparator: the same pixels as a plain one-pixel QFrame line, in the
 // widget's text colour, at each pixel ratio.
-#include "platform/Separator.h"
+#include "platform/drawing/Separator.h"
 
 #include <QFrame>
 #include <QImage>

@@ -1,7 +1,7 @@
 // Which settings program a desktop has, which activations are that
 // program's, and which of its pages is opened: decided from the desktop's
 // name, the programs installed, and what the program lists of itself.
-#include "platform/SettingsApplication.h"
+#include "platform/linux/SettingsPrograms.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "platform/FolderProbe.h"
+#include "platform/files/FolderAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +58,7 @@ void TestFolderProbe::answersLikeAListing_data()
 void TestFolderProbe::answersLikeAListing()
 {
     QFETCH(QByteArray, path);
-    QTEST(platform::canRead(path), "readable");
+    QTEST(platform::probeFolder(path.constData()), "readable");
 }
 
 QTEST_APPLESS_MAIN(TestFolderProbe)

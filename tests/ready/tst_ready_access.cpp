@@ -1,6 +1,6 @@
 #include "KeloReady/StatusMark.h"
 #include "KeloReady/UseReadyWindow.h"
-#include "platform/SettingsOpener.h"
+#include "platform/desktop/SettingsOpener.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "KeloReady/App.h"
 #include "KeloReady/UseReadyWindow.h"
-#include "platform/ActivationWatcher.h"
-#include "platform/SettingsOpener.h"
+#include "platform/desktop/ActivationWatcher.h"
+#include "platform/desktop/SettingsOpener.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,10 +6,11 @@
 #include "tests/DrawnFaces.h"
 #include "tests/LineChecks.h"
 
-#include "KeloReady/Globals.h"
+#include "KeloReady/ProductName.h"
+#include "KeloReady/ReadyTexts.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "KeloReady/WrappingLabel.h"
-#include "platform/Fonts.h"
+#include "platform/drawing/Fonts.h"
 
 #include <QAccessible>
 #include <QFontInfo>

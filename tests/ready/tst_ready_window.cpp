@@ -1,8 +1,8 @@
 #include "KeloReady/UseReadyWindow.h"
-#include "platform/ActivationWatcher.h"
-#include "platform/Colors.h"
-#include "platform/Fonts.h"
-#include "platform/SettingsOpener.h"
+#include "platform/desktop/ActivationWatcher.h"
+#include "platform/desktop/SettingsOpener.h"
+#include "platform/drawing/Colors.h"
+#include "platform/drawing/Fonts.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,8 +4,8 @@
 // that QLabel is given the text and width wrapText lays out (phrases joined,
 // a stranded last line balanced); other text it is given as it stands.
 #include "KeloReady/WrappingLabel.h"
-#include "platform/Fonts.h"
-#include "platform/TextWrapping.h"
+#include "platform/drawing/Fonts.h"
+#include "platform/text/TextWrapping.h"
 
 #include <QTest>
 

@@ -1,0 +1,16 @@
+#pragma once
+
+// Every way the drop picker ends. Exit status is 0 in each; the host tells
+// a choice from a cancel only by whether standard output is empty.
+//
+// With a choice, through finish() (Finish.h), which writes every path in
+// one hand-off and ends:
+//  1. a drop of acceptable items on the drop zone (DropView::urlsDropped,
+//     which App connects to its handOff);
+//  2. a folder confirmed in the folder chooser (App::chooseFolder).
+// Without output, through platform::terminate():
+//  3. the user closes the window (App::windowWillClose, its cancel);
+//  4. there is no display to show the window on, outside snapshot mode
+//     (main.cpp);
+//  5. snapshot mode, once the PNG is written or could not be
+//     (runSnapshotMode, Snapshot.h).

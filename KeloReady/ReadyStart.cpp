@@ -1,0 +1,32 @@
+#include "KeloReady/ReadyStart.h"
+
+#include "KeloReady/App.h"
+#include "platform/application/Application.h"
+#include "platform/desktop/Display.h"
+#include "platform/process/Ending.h"
+
+int startReady(int argc, char **argv, Timing timing, Watchdog watchdog)
+{
+    platform::prepareProcess();
+    static const auto delegate = std::make_shared<App>(parseFolders(argc, argv), timing);
+    // Nothing to ask for: end before any thread or window exists.
+    if (delegate->folders().isEmpty())
+        platform::terminate();
+    // The limit holds from here on, whatever happens after this line: the
+    // launch probe below runs before any timer of the event loop could, and
+    // a folder on a file system that stopped answering never returns.
+    if (watchdog == Watchdog::ArmHere)
+        platform::endAfter(timing.limit, platform::terminate);
+    // Every folder readable: the program ends here, without ever needing a
+    // display.
+    if (!delegate->launchProbe())
+        platform::terminate();
+    // The window places itself on screen and comes back to the front when
+    // the settings are left: a display that allows both is preferred.
+    if (!platform::selectDisplay(platform::WindowSystemNeed::OwnPlacement))
+        platform::terminate();
+    // The arguments are folders, not toolkit options: Qt sees none of them.
+    int toolkitArgc = 1;
+    platform::createApplication(toolkitArgc, argv, platform::Screen::Display);
+    return platform::run([] { delegate->applicationDidFinishLaunching(); });
+}

@@ -1,0 +1,62 @@
+#include "platform/application/Application.h"
+
+#include "platform/drawing/Fonts.h"
+#include "platform/process/Quiet.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTimer>
+#include <QTranslator>
+
+namespace platform {
+
+namespace {
+
+void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+void loadJapaneseTranslations(QApplication &app)
+{
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_ja"), dir))
+        QApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace
+
+void prepareProcess()
+{
+    qInstallMessageHandler(dropMessage);
+    quietProcess();
+}
+
+QApplication &createApplication(int &argc, char **argv, Screen screen)
+{
+    if (screen == Screen::Offscreen)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    auto *app = new QApplication(argc, argv);
+    // Accessory policy: Linux desktops show no dock icon or menu bar for a
+    // window-less process, so there is nothing to switch off here.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    loadJapaneseTranslations(*app);
+    QApplication::setFont(systemFont(13));
+    return *app;
+}
+
+int run(std::function<void()> didFinishLaunching)
+{
+    QTimer::singleShot(0, qApp, std::move(didFinishLaunching));
+    return QApplication::exec();
+}
+
+void postToMainLoop(std::function<void()> task)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+}
+
+} // namespace platform

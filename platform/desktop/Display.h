@@ -1,0 +1,19 @@
+#pragma once
+
+// Which of the session's display servers a program's windows go to.
+namespace platform {
+
+// What a program needs of the window system beyond showing a window.
+enum class WindowSystemNeed {
+    // Any display the session offers.
+    Any,
+    // Placing its own window on screen, and hearing other applications'
+    // activations: a display that offers both is taken whenever there is one.
+    OwnPlacement,
+};
+
+// Chooses a display for the current session and makes Qt start on it.
+// False when there is no display: Qt would abort the process on start.
+bool selectDisplay(WindowSystemNeed need);
+
+} // namespace platform

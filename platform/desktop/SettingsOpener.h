@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+class QUrl;
+
+// Opening the system's settings where the user grants access.
+namespace platform {
+
+// Opens a system settings page. The macOS privacy-settings address
+// ("x-apple.systempreferences:...") opens this desktop's own settings
+// program instead, at its page nearest to folder access, else at its main
+// window; with no settings program installed it opens nothing, and never a
+// web browser. Any other URL goes to the desktop's URL opener. Whatever is
+// started holds nothing of this process (startDetachedQuietly). The result
+// is never reported. Returns at once.
+void openSettingsPage(const QUrl &url);
+
+// Replaces what openSettingsPage does, so that tests can watch it instead
+// of starting a settings program. An empty function restores the real one.
+void setSettingsPageOpener(std::function<void(const QUrl &)> opener);
+
+} // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+// Whether a folder may be listed. Needs no Qt: the launcher asks it before
+// any of Qt is loaded, and the re-check thread asks it all the same.
+namespace platform {
+
+// Whether this process may list the folder at `path` (a C string of the
+// path's own bytes, absolute or relative to the working directory). Answers
+// as a full listing would, but reads at most one entry, so a huge folder
+// costs no more than an empty one. A missing item, a non-folder, an
+// empty path or refused access all answer false. Asks the system.
+bool canList(const char *path);
+
+// canList(), or the probe that setFolderProbe() put in its place.
+bool probeFolder(const char *path);
+
+// Replaces what probeFolder does, so that tests can stand in for a file
+// system that misbehaves (one that never answers, for instance). Set it
+// before any thread probes; an empty function restores the real probe.
+void setFolderProbe(std::function<bool(const char *path)> probe);
+
+} // namespace platform

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/desktop/ActivationWatcher.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// The desktop settings programs of Linux desktops (GNOME, KDE Plasma) as
+// they really are: how each is recognised and which page of it is opened.
+namespace platform {
+
+// A desktop's settings program as it really is.
+struct SettingsProgram {
+    // The executable that is started to open it.
+    QString program;
+    // The names under which its windows and its accessible application
+    // identify themselves.
+    QStringList names;
+    // The XDG_CURRENT_DESKTOP entries whose settings it is.
+    QStringList desktops;
+    // The pages nearest to folder access, best first.
+    QStringList nearestPages;
+};
+
+// Every settings program known here, in the order in which one is taken on
+// a desktop that has none of its own.
+const QList<SettingsProgram> &knownSettingsPrograms();
+
+// The settings program of a desktop that names itself `desktops` (the
+// parts of XDG_CURRENT_DESKTOP): the one made for it, else the first known
+// one for which `installed` is true, else none.
+std::optional<SettingsProgram> settingsProgramFor(const QStringList &desktops,
+                                                  const std::function<bool(const QString &program)> &installed);
+
+// The settings program of this session, decided once.
+const std::optional<SettingsProgram> &desktopSettingsProgram();
+
+// The identifier to report when the application that calls itself `name`
+// (the class part of a window's WM_CLASS, or the name of an accessible
+// application) becomes active: SYSTEM_SETTINGS_IDENTIFIER for `settings`'s
+// own names, otherwise `name` itself, except that no other application may
+// pass for the settings by calling itself by that identifier: it gets none.
+// Compared case-sensitively, as the names are set by the programs
+// themselves.
+std::optional<QString> applicationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings);
+
+// The same for this session's settings program.
+std::optional<QString> applicationIdentifier(const QString &name);
+
+// The page of `settings` to open, given what the program printed when asked
+// for its list of pages (one page name first on each line after a heading);
+// empty when none of its nearest pages is there and the main window is
+// what to open.
+QString nearestPage(const SettingsProgram &settings, const QByteArray &listOutput);
+
+// How long the settings program may take to list its pages before its
+// main window is opened instead.
+inline constexpr std::chrono::milliseconds SETTINGS_LIST_LIMIT = std::chrono::seconds(5);
+
+} // namespace platform

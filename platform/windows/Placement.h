@@ -1,0 +1,22 @@
+#pragma once
+
+class QWidget;
+
+namespace platform {
+
+// Where a window stands on screen. Sizes are left alone: a window takes
+// the size of its fixed-size layout.
+
+// Centres the window on the screen it is on (the primary one at first).
+void centerOnScreen(QWidget &window);
+
+// Moves the window so that the top-right corner of its frame sits `inset`
+// points left of and below the top-right corner of the available area
+// (the screen less panels and docks) of the primary screen, or of the first
+// screen when there is no primary one. The size is left alone. A window
+// whose frame the window manager has not drawn yet is placed once more as
+// soon as the frame is known, so the frame, not the content, ends up there.
+// Does nothing when there is no screen at all.
+void placeAtTopRight(QWidget &window, int inset);
+
+} // namespace platform
