@@ -1,8 +1,8 @@
 #include "platform/drawing/ApplicationIcon.h"
 
 #include "platform/drawing/Colors.h"
+#include "platform/drawing/LabelPicture.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -28,50 +28,6 @@ QIcon themeIcon(const QString &iconName)
     }
     return {};
 }
-
-// Looks the label's icon up again whenever its colours or pixel ratio would
-// no longer match.
-class ApplicationIconKeeper : public QObject {
-public:
-    ApplicationIconKeeper(QLabel &label, QString iconName, int size)
-        : QObject(&label), m_iconName(std::move(iconName)), m_size(size)
-    {
-        label.installEventFilter(this);
-        draw(label);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto &label = static_cast<QLabel &>(*watched);
-        switch (event->type()) {
-        case QEvent::ApplicationPaletteChange:
-        case QEvent::PaletteChange:
-            draw(label);
-            break;
-        case QEvent::Paint:
-            if (label.devicePixelRatioF() != m_ratio)
-                draw(label);
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    void draw(QLabel &label)
-    {
-        // The ratio asked for, not the picture's: a theme may offer an icon
-        // only smaller than asked for, with a ratio of its own.
-        m_ratio = label.devicePixelRatioF();
-        label.setPixmap(applicationIcon(m_iconName, m_size, m_ratio));
-    }
-
-    QString m_iconName;
-    int m_size;
-    qreal m_ratio = 0;
-};
 
 } // namespace
 
@@ -135,7 +91,7 @@ QPixmap drawnApplicationIcon(int size, const QColor &tile, const QColor &glyph, 
 void showApplicationIcon(QLabel &label, const QString &iconName, int size)
 {
     label.setAlignment(Qt::AlignCenter);
-    new ApplicationIconKeeper(label, iconName, size);
+    keepLabelPicture(label, [iconName, size](qreal ratio) { return applicationIcon(iconName, size, ratio); });
 }
 
 } // namespace platform

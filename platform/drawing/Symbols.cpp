@@ -1,6 +1,7 @@
 #include "platform/drawing/Symbols.h"
 
-#include <QEvent>
+#include "platform/drawing/LabelPicture.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,44 +17,6 @@ qreal strokeFor(qreal pointSize, FontWeight weight)
     // Light strokes are about a twentieth of the size; heavier weights thicken.
     return pointSize * (0.035 + 0.00003 * static_cast<int>(weight));
 }
-
-// Redraws a label's symbol picture whenever its colour or pixel ratio
-// would no longer match.
-class SymbolKeeper : public QObject {
-public:
-    SymbolKeeper(QLabel &label, qreal pointSize, FontWeight weight, SystemColor tint)
-        : QObject(&label), m_pointSize(pointSize), m_weight(weight), m_tint(tint)
-    {
-        label.installEventFilter(this);
-        draw(label);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto &label = static_cast<QLabel &>(*watched);
-        const QEvent::Type type = event->type();
-        if (type == QEvent::ApplicationPaletteChange || type == QEvent::PaletteChange || type == QEvent::Paint)
-            draw(label);
-        return false;
-    }
-
-private:
-    void draw(QLabel &label)
-    {
-        const QColor color = systemColor(m_tint);
-        const qreal ratio = label.devicePixelRatioF();
-        if (color == m_color && ratio == label.pixmap().devicePixelRatio() && !label.pixmap().isNull())
-            return;
-        m_color = color;
-        label.setPixmap(arrowDownDocSymbol(m_pointSize, m_weight, color, ratio));
-    }
-
-    qreal m_pointSize;
-    FontWeight m_weight;
-    SystemColor m_tint;
-    QColor m_color;
-};
 
 } // namespace
 
@@ -113,7 +76,9 @@ QPixmap arrowDownDocSymbol(qreal pointSize, FontWeight weight, const QColor &tin
 
 void showArrowDownDocSymbol(QLabel &label, qreal pointSize, FontWeight weight, SystemColor tint)
 {
-    new SymbolKeeper(label, pointSize, weight, tint);
+    keepLabelPicture(label, [pointSize, weight, tint](qreal ratio) {
+        return arrowDownDocSymbol(pointSize, weight, systemColor(tint), ratio);
+    });
 }
 
 } // namespace platform
