@@ -7,6 +7,7 @@
 #include "platform/drawing/Colors.h"
 #include "platform/drawing/Fonts.h"
 #include "platform/drawing/Separator.h"
+#include "platform/desktop/SettingsOpener.h"
 #include "platform/windows/Accessibility.h"
 
 #include <QHBoxLayout>
@@ -195,8 +196,7 @@ QString progressText(qsizetype granted, qsizetype total)
 
 QString instructionText(const QString &appName)
 {
-    return QStringLiteral("開いた一覧で「") + appName
-           + QStringLiteral("」のスイッチを入れてください。一覧に無い時は、下の［＋］から追加できます。");
+    return platform::settingsPageInstruction(appName);
 }
 
 QWidget *buildReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &items, int width,

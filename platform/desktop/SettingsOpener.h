@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QString;
 class QUrl;
 
 // Opening the system's settings where the user grants access.
@@ -15,6 +16,11 @@ namespace platform {
 // started holds nothing of this process (startDetachedQuietly). The result
 // is never reported. Returns at once.
 void openSettingsPage(const QUrl &url);
+
+// The instruction shown beside the settings button: how to give `appName`
+// access on the page that openSettingsPage opens for the privacy-settings
+// address on this desktop.
+QString settingsPageInstruction(const QString &appName);
 
 // Replaces what openSettingsPage does, so that tests can watch it instead
 // of starting a settings program. An empty function restores the real one.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
@@ -120,6 +121,12 @@ void openSettingsPage(const QUrl &url)
         replacement()(url);
     else
         openForReal(url);
+}
+
+QString settingsPageInstruction(const QString &appName)
+{
+    return QStringLiteral("開いた一覧で「") + appName
+           + QStringLiteral("」のスイッチを入れてください。一覧に無い時は、下の［＋］から追加できます。");
 }
 
 void setSettingsPageOpener(std::function<void(const QUrl &)> opener)
