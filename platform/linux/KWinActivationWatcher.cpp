@@ -169,6 +169,7 @@ void KWinActivationWatcher::load()
             return;
         }
         m_loaded = true;
+        m_kwin = answer.reply().service();
         run(id.value(), false);
     });
 }
@@ -194,8 +195,15 @@ void KWinActivationWatcher::run(int id, bool plasma6Path)
     });
 }
 
+bool KWinActivationWatcher::fromKWin() const
+{
+    return calledFromDBus() && !m_kwin.isEmpty() && message().service() == m_kwin;
+}
+
 void KWinActivationWatcher::running()
 {
+    if (!fromKWin())
+        return;
     if (!m_scriptFile.isEmpty())
         QFile::remove(std::exchange(m_scriptFile, QString()));
     emit listening();
@@ -203,6 +211,8 @@ void KWinActivationWatcher::running()
 
 void KWinActivationWatcher::activated(const QString &resourceClass, const QString &desktopFileName)
 {
+    if (!fromKWin())
+        return;
     postApplicationActivation(kwinApplicationName(resourceClass, desktopFileName, desktopSettingsProgram()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/linux/SettingsPrograms.h"
 
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 
@@ -29,7 +30,7 @@ namespace platform {
 //
 // All without blocking. When there is no session bus, no KWin on it, or
 // KWin refuses the script, `unavailable` runs once.
-class KWinActivationWatcher : public QObject {
+class KWinActivationWatcher : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kelo.WindowActivations")
 
@@ -46,7 +47,8 @@ signals:
     void listening();
 
 public slots:
-    // Called by the script in KWin.
+    // Called by the script in KWin; calls from anyone else on the bus are
+    // ignored.
     Q_SCRIPTABLE void activated(const QString &resourceClass, const QString &desktopFileName);
     Q_SCRIPTABLE void running();
 
@@ -54,10 +56,13 @@ private:
     void load();
     void run(int id, bool plasma6Path);
     void giveUp();
+    bool fromKWin() const;
 
     std::function<void()> m_unavailable;
     QString m_scriptName;
     QString m_objectPath;
+    // KWin's unique name on the bus, once it has loaded the script.
+    QString m_kwin;
     QString m_scriptFile;
     bool m_registered = false;
     bool m_loaded = false;

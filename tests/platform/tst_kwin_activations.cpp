@@ -122,6 +122,19 @@ int sessionMain(int argc, char **argv)
     note(u"settings shown "_qs + (hear(platform::SYSTEM_SETTINGS_IDENTIFIER) ? u"heard"_qs : u"missed"_qs));
     auto editor = startWindow(u"Editor"_qs, EditorAppId, false);
     note(u"editor shown "_qs + (hear(EditorAppId) ? u"heard"_qs : u"missed"_qs));
+    // Anyone else on the bus calling the watcher back as the script does is
+    // not heard: the reply comes after the call was handled.
+    {
+        QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"other"_qs);
+        QDBusMessage fake = QDBusMessage::createMethodCall(QDBusConnection::sessionBus().baseService(),
+                                                           u"/org/kelo/WindowActivations/1"_qs,
+                                                           u"org.kelo.WindowActivations"_qs, u"activated"_qs);
+        fake << SettingsAppId << SettingsAppId;
+        const QDBusMessage reply = other.call(fake, QDBus::BlockWithGui, 5000);
+        QCoreApplication::processEvents();
+        note(u"impostor "_qs + (reply.type() == QDBusMessage::ReplyMessage && heard.last() == EditorAppId ? u"ignored"_qs : u"heard"_qs));
+        QDBusConnection::disconnectFromBus(u"other"_qs);
+    }
     auto terminal = startWindow(u"Terminal"_qs, TerminalAppId, true);
     waitUntil([&] { return !heard.isEmpty() && heard.last() != EditorAppId; }, 30000);
     note(u"terminal shown"_qs);
@@ -256,7 +269,7 @@ void TestKWinActivations::activationsFromTheRealKWin()
         if (!line.startsWith(u"activated "))
             steps.append(line);
     }
-    QCOMPARE(steps, (QStringList{u"settings shown heard"_qs, u"editor shown heard"_qs, u"terminal shown"_qs,
+    QCOMPARE(steps, (QStringList{u"settings shown heard"_qs, u"editor shown heard"_qs, u"impostor ignored"_qs, u"terminal shown"_qs,
                                  u"terminal closed heard"_qs, u"editor closed heard"_qs, u"loaded yes"_qs,
                                  u"unloaded yes"_qs, u"orphan loaded yes"_qs, u"orphan unloaded yes"_qs}));
     // Every activation, each switch once, from the settings' first to the
