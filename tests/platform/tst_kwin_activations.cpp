@@ -132,7 +132,9 @@ int sessionMain(int argc, char **argv)
         fake << SettingsAppId << SettingsAppId;
         const QDBusMessage reply = other.call(fake, QDBus::BlockWithGui, 5000);
         QCoreApplication::processEvents();
-        note(u"impostor "_qs + (reply.type() == QDBusMessage::ReplyMessage && heard.last() == EditorAppId ? u"ignored"_qs : u"heard"_qs));
+        const bool ignored =
+            reply.type() == QDBusMessage::ReplyMessage && !heard.isEmpty() && heard.last() == EditorAppId;
+        note(u"impostor "_qs + (ignored ? u"ignored"_qs : u"heard"_qs));
         QDBusConnection::disconnectFromBus(u"other"_qs);
     }
     auto terminal = startWindow(u"Terminal"_qs, TerminalAppId, true);
