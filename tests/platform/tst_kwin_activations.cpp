@@ -1,8 +1,9 @@
 // Application switches heard from the real KWin: a nested KWin session
 // (kwin_wayland as a window on a private Xvfb, with XWayland) in which
 // this same program, started again as the session's command, watches the
-// desktop's activations as the programs do while it starts windows of its
-// own, native Wayland ones and an X11 one on XWayland, and switches
+// desktop's activations as the programs do while it starts KDE's real
+// System Settings (natively on Wayland, where installed) and windows of its
+// own, a native Wayland one and an X11 one on XWayland, and switches
 // between them. It writes what it heard to a file that the test reads.
 //
 //   tst_kwin_activations                       the test
@@ -115,10 +116,19 @@ int sessionMain(int argc, char **argv)
         return waitUntil([&] { return !heard.isEmpty() && heard.last() == name; }, 30000);
     };
 
-    // Native Wayland: KDE's settings (by the application id KWin knows
-    // them by), then another application; an X11 one on XWayland; then
-    // back, as each closes.
-    auto settings = startWindow(u"Settings"_qs, SettingsAppId, false);
+    // Native Wayland: KDE's settings (the real one where installed, else a
+    // window with the application id KWin knows it by), then another
+    // application; an X11 one on XWayland; then back, as each closes.
+    std::unique_ptr<QProcess> settings;
+    const QString systemSettings = QStandardPaths::findExecutable(u"systemsettings"_qs);
+    if (systemSettings.isEmpty()) {
+        settings = startWindow(u"Settings"_qs, SettingsAppId, false);
+    } else {
+        settings = std::make_unique<QProcess>();
+        settings->setStandardOutputFile(QProcess::nullDevice());
+        settings->setStandardErrorFile(QProcess::nullDevice());
+        settings->start(systemSettings, {});
+    }
     note(u"settings shown "_qs + (hear(platform::SYSTEM_SETTINGS_IDENTIFIER) ? u"heard"_qs : u"missed"_qs));
     auto editor = startWindow(u"Editor"_qs, EditorAppId, false);
     note(u"editor shown "_qs + (hear(EditorAppId) ? u"heard"_qs : u"missed"_qs));
