@@ -13,7 +13,7 @@ const QString MainWindowInstruction =
     QStringLiteral("開いた設定には、フォルダを許可する所がありません。フォルダのアクセス権を確かめてください。");
 
 const QString NoSettingsInstruction =
-    QStringLiteral("このパソコンには、開ける設定がありません。フォルダのアクセス権を確かめてください。");
+    QStringLiteral("この PC には、開ける設定がありません。フォルダのアクセス権を確かめてください。");
 
 } // namespace
 

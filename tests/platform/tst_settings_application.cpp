@@ -214,7 +214,7 @@ void TestSettingsApplication::instructionFitsThePage_data()
     QTest::newRow("KDE, a page it has no words for") << Kde << u"kcm_trash"_qs << mainWindow;
     QTest::newRow("no settings program")
         << NoProgram << u""_qs
-        << u"このパソコンには、開ける設定がありません。フォルダのアクセス権を確かめてください。"_qs;
+        << u"この PC には、開ける設定がありません。フォルダのアクセス権を確かめてください。"_qs;
 }
 
 void TestSettingsApplication::instructionFitsThePage()
