@@ -319,6 +319,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(atTopRight(window), 5000);
         QVERIFY(windowProperty(window, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_ABOVE"));
 
+        // Where the settings program's window will show, clear of the
+        // readiness window: as it is before.
+        const QRect area = workArea();
+        const QPoint probe(area.x() + area.width() / 4, area.center().y());
+        const QColor before = grabScreen().pixelColor(probe);
+
         // "設定を開く" with the keyboard, once the user has clicked the window.
         QVERIFY(activateByTitleBar(window));
         QVERIFY(input({"key", "space"}));
@@ -336,8 +342,11 @@ private slots:
                          .hasMatch(),
                      qPrintable(arguments.first()));
         }
-        // Its window up and active: the readiness window no longer is.
-        QTRY_VERIFY_WITH_TIMEOUT(activeWindow() != window, 30000);
+        // Its window comes up; the compositors give a program started
+        // without an activation token no focus, so the user clicks into it.
+        QTRY_VERIFY_WITH_TIMEOUT(grabScreen().pixelColor(probe) != before, 30000);
+        QVERIFY(clickAt(probe));
+        QTRY_VERIFY_WITH_TIMEOUT(activeWindow() != window, 5000);
 
         // Closing now only puts the readiness window away.
         QVERIFY(closeThroughWindowManager(window));
