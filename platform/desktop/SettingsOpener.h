@@ -17,9 +17,10 @@ namespace platform {
 // is never reported. Returns at once.
 void openSettingsPage(const QUrl &url);
 
-// The instruction shown beside the settings button: how to give `appName`
-// access on the page that openSettingsPage opens for the privacy-settings
-// address on this desktop.
+// The instruction shown beside the settings button: what the page that
+// openSettingsPage opens for the privacy-settings address on this desktop
+// offers `appName` and how to use it there, or, where no settings program
+// can be opened, what is true without one.
 QString settingsPageInstruction(const QString &appName);
 
 // Replaces what openSettingsPage does, so that tests can watch it instead

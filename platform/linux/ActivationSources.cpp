@@ -2,6 +2,7 @@
 
 #include "platform/desktop/ActivationWatcher.h"
 #include "platform/linux/AtSpiActivationWatcher.h"
+#include "platform/linux/KWinActivationWatcher.h"
 #include "platform/linux/SettingsPrograms.h"
 #include "platform/linux/X11ActivationWatcher.h"
 
@@ -20,20 +21,26 @@ bool waylandSession()
 } // namespace
 
 // One source of activations for the session, so that no switch is
-// reported twice or out of order. Where the activations come from:
-// - X11 (and XWayland outside a Wayland session): _NET_ACTIVE_WINDOW on
-//   the root window, the application named by the class part of the
-//   window's WM_CLASS. Sees every client of the X server, which in an X11
-//   session is every application.
-// - a Wayland session: native clients never show on XWayland, so the
-//   accessibility bus (AT-SPI) is heard instead, which hears window
-//   activations of native Wayland and X11 clients alike, but only of
-//   applications that speak to it (GTK always; Qt while accessibility is
-//   on). Leaving one of those for an application that does not is
-//   reported as an activation without identifier. Without an
+// reported twice or out of order, chosen in this order:
+// - KWin on the session bus (KDE Plasma, X11 or Wayland): a script in KWin
+//   reports every window's activation, native Wayland and XWayland
+//   clients alike, under its resource class or desktop file name, whether
+//   or not the application speaks to the accessibility bus (KDE's own Qt 5
+//   programs, System Settings among them, do not while accessibility is
+//   off).
+// - another Wayland session (GNOME): native clients never show on
+//   XWayland, so the accessibility bus (AT-SPI) is heard instead, which
+//   hears window activations of native Wayland and X11 clients alike, but
+//   only of applications that speak to it (GTK always; Qt while
+//   accessibility is on). Leaving one of those for an application that
+//   does not is reported as an activation without identifier. Without an
 //   accessibility bus, the X11 watcher on XWayland, which sees XWayland
 //   clients only.
-// - neither: no activation is ever reported.
+// - another X11 session: _NET_ACTIVE_WINDOW on the root window, the
+//   application named by the class part of the window's WM_CLASS. Sees
+//   every client of the X server, which in an X11 session is every
+//   application.
+// - none of these: no activation is ever reported.
 void watchDesktopActivations()
 {
     if (!qGuiApp)
@@ -42,10 +49,14 @@ void watchDesktopActivations()
     const QString platformName = QGuiApplication::platformName();
     if (platformName != QLatin1String("xcb") && platformName != QLatin1String("wayland"))
         return;
-    if (waylandSession())
-        new AtSpiActivationWatcher([] { watchX11Activations(); }, ActivationSequence::DefaultGrace, qGuiApp);
-    else
-        watchX11Activations();
+    new KWinActivationWatcher(
+        [] {
+            if (waylandSession())
+                new AtSpiActivationWatcher([] { watchX11Activations(); }, ActivationSequence::DefaultGrace, qGuiApp);
+            else
+                watchX11Activations();
+        },
+        qGuiApp);
 }
 
 std::optional<QString> activationIdentifier(const QString &name)

@@ -1,7 +1,6 @@
 #include "platform/desktop/QuietStart.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -82,15 +81,6 @@ struct ChildReset {
 };
 
 } // namespace
-
-void prepareQuietChild(QProcess &process, ChildOutput output)
-{
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (output == ChildOutput::Discarded)
-        process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.setChildProcessModifier([reset = ChildReset()] { reset.apply(); });
-}
 
 // QProcess::startDetached does not run a child process modifier (Qt 6.4),
 // so the detached start is done here: a child that starts its own session

@@ -3,15 +3,9 @@
 #include "platform/desktop/QuietStart.h"
 #include "platform/linux/SettingsPrograms.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
-
-#include <optional>
 
 // On Linux: the desktop's settings program (desktopSettingsProgram()), at
 // its page nearest to folder access that this version has, else at its
@@ -27,82 +21,18 @@ std::function<void(const QUrl &)> &replacement()
     return opener;
 }
 
-// Opens the settings program at its page nearest to folder access. The
-// program is asked once which pages it has (`PROGRAM --list`, most of a
-// second); presses that come before the answer wait for it, and each of
-// them opens the page once, as each press would on its own.
-class SettingsPageStarter : public QObject {
-public:
-    explicit SettingsPageStarter(SettingsProgram settings)
-        : QObject(QCoreApplication::instance()), m_settings(std::move(settings))
-    {
-    }
-
-    void open()
-    {
-        if (m_page) {
-            start();
-            return;
-        }
-        ++m_waiting;
-        if (!m_list)
-            askForPages();
-    }
-
-private:
-    void askForPages()
-    {
-        m_list = new QProcess(this);
-        m_list->setProgram(m_settings.program);
-        m_list->setArguments({QStringLiteral("--list")});
-        // Listing needs no display; a Qt settings program would otherwise
-        // connect to one for nothing.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        m_list->setProcessEnvironment(environment);
-        prepareQuietChild(*m_list, ChildOutput::Read);
-        connect(m_list, &QProcess::finished, this, [this] { decide(nearestPage(m_settings, m_list->readAllStandardOutput())); });
-        connect(m_list, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-            if (error == QProcess::FailedToStart)
-                decide({});
-        });
-        QTimer::singleShot(SETTINGS_LIST_LIMIT, m_list, [this] {
-            m_list->kill();
-            decide({});
-        });
-        m_list->start();
-    }
-
-    void decide(const QString &page)
-    {
-        if (m_page)
-            return;
-        m_page = page;
-        for (; m_waiting > 0; --m_waiting)
-            start();
-    }
-
-    void start() const
-    {
-        startDetachedQuietly(m_settings.program, m_page->isEmpty() ? QStringList() : QStringList{*m_page});
-    }
-
-    SettingsProgram m_settings;
-    QProcess *m_list = nullptr;
-    int m_waiting = 0;
-    // The page to open (empty: the main window), once decided.
-    std::optional<QString> m_page;
-};
-
+// The page is looked up among the desktop files the settings program
+// installs with its pages, on each press: a few file lookups, where asking
+// the program itself for its pages (PROGRAM --list) took a few hundred
+// milliseconds before it could even be started. Nothing but the settings
+// program itself is started, and nothing is read from it.
 void openDesktopSettings()
 {
     const std::optional<SettingsProgram> &settings = desktopSettingsProgram();
-    if (!settings || !QCoreApplication::instance())
+    if (!settings)
         return;
-    static QPointer<SettingsPageStarter> starter;
-    if (!starter)
-        starter = new SettingsPageStarter(*settings);
-    starter->open();
+    const QString page = nearestInstalledPage(*settings);
+    startDetachedQuietly(settings->program, page.isEmpty() ? QStringList() : QStringList{page});
 }
 
 void openForReal(const QUrl &url)
@@ -125,8 +55,8 @@ void openSettingsPage(const QUrl &url)
 
 QString settingsPageInstruction(const QString &appName)
 {
-    return QStringLiteral("開いた一覧で「") + appName
-           + QStringLiteral("」のスイッチを入れてください。一覧に無い時は、下の［＋］から追加できます。");
+    const std::optional<SettingsProgram> &settings = desktopSettingsProgram();
+    return pageInstruction(settings, settings ? nearestInstalledPage(*settings) : QString(), appName);
 }
 
 void setSettingsPageOpener(std::function<void(const QUrl &)> opener)

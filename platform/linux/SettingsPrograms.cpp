@@ -7,6 +7,16 @@
 
 namespace platform {
 
+namespace {
+
+const QString MainWindowInstruction =
+    QStringLiteral("開いた設定には、フォルダを許可する所がありません。フォルダのアクセス権を確かめてください。");
+
+const QString NoSettingsInstruction =
+    QStringLiteral("このパソコンには、開ける設定がありません。フォルダのアクセス権を確かめてください。");
+
+} // namespace
+
 // Why these names and pages:
 //
 // GNOME's settings program is gnome-control-center, one instance per
@@ -21,14 +31,27 @@ namespace platform {
 // and later also have a "privacy" hub (location, camera, file history, ...),
 // taken only where "applications" is missing. GNOME 43 (Debian 12) has no
 // "privacy" panel at all: asked for it, it warns and opens a panel of its
-// choosing, which is why the pages are looked up in `--list` first.
+// choosing. Every panel it has comes with a desktop file of its own,
+// "gnome-PANEL-panel.desktop", which is how the pages are looked up.
+// On the applications page (GNOME 43, in Japanese) the left-hand list
+// holds the applications; choosing one shows, for a sandboxed one, its
+// "組み込みの権限" (built-in permissions) with "ファイルシステム" (file
+// system) listing the folders it may reach. Nothing there can be switched;
+// an application that is not sandboxed reaches whatever its user may, and
+// one without a desktop file is not listed at all.
 //
 // KDE Plasma's is systemsettings: WM_CLASS "systemsettings", accessible
 // application "systemsettings", Wayland application id
+// "kdesystemsettings" (Plasma 5.27, as KWin reports it) or
 // "org.kde.systemsettings". The only page near folder access is the
 // Flatpak permissions module (which folders a sandboxed application may
-// reach), there only when flatpak-kcm is installed; otherwise its main
-// window.
+// reach), there only when flatpak-kcm (Debian: kde-config-flatpak) is
+// installed, with the desktop file "kcm_flatpak.desktop"; otherwise its
+// main window. The module has no Japanese translation: it shows
+// "Flatpak Applications", and for the application chosen there a
+// "Filesystem Access" section whose folders are switched with check boxes.
+//
+// Neither main window has anything about folder access.
 const QList<SettingsProgram> &knownSettingsPrograms()
 {
     static const QList<SettingsProgram> programs{
@@ -36,11 +59,24 @@ const QList<SettingsProgram> &knownSettingsPrograms()
          {QStringLiteral("gnome-control-center"), QStringLiteral("org.gnome.Settings")},
          {QStringLiteral("GNOME"), QStringLiteral("GNOME-Classic"), QStringLiteral("GNOME-Flashback"),
           QStringLiteral("Unity")},
-         {QStringLiteral("applications"), QStringLiteral("privacy")}},
+         {QStringLiteral("applications"), QStringLiteral("privacy")},
+         QStringLiteral("gnome-%1-panel.desktop"),
+         {{QStringLiteral("applications"),
+           QStringLiteral("開いた一覧で「%1」を選ぶと、「組み込みの権限」の「ファイルシステム」で、"
+                          "使えるフォルダを確かめられます。一覧に無い時は、フォルダのアクセス権を確かめてください。")},
+          {QStringLiteral("privacy"),
+           QStringLiteral("開いた「プライバシー」には、フォルダを許可する所がありません。"
+                          "フォルダのアクセス権を確かめてください。")},
+          {QString(), MainWindowInstruction}}},
         {QStringLiteral("systemsettings"),
-         {QStringLiteral("systemsettings"), QStringLiteral("org.kde.systemsettings")},
+         {QStringLiteral("systemsettings"), QStringLiteral("kdesystemsettings"), QStringLiteral("org.kde.systemsettings")},
          {QStringLiteral("KDE")},
-         {QStringLiteral("kcm_flatpak")}},
+         {QStringLiteral("kcm_flatpak")},
+         QStringLiteral("%1.desktop"),
+         {{QStringLiteral("kcm_flatpak"),
+           QStringLiteral("開いた一覧で「%1」を選び、「Filesystem Access」でフォルダにチェックを入れてください。"
+                          "一覧に無い時は、フォルダのアクセス権を確かめてください。")},
+          {QString(), MainWindowInstruction}}},
     };
     return programs;
 }
@@ -89,23 +125,31 @@ std::optional<QString> applicationIdentifier(const QString &name)
     return applicationIdentifier(name, desktopSettingsProgram());
 }
 
-QString nearestPage(const SettingsProgram &settings, const QByteArray &listOutput)
+QString nearestPage(const SettingsProgram &settings, const std::function<bool(const QString &desktopFile)> &installed)
 {
-    // GNOME prints "Available panels:" and then one tab-indented name a
-    // line; KDE prints a heading and then "name - description" lines.
-    QStringList pages;
-    const QList<QByteArray> lines = listOutput.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).simplified();
-        const qsizetype end = line.indexOf(' ');
-        if (!line.isEmpty())
-            pages.append(QString::fromUtf8(end < 0 ? line : line.left(end)));
-    }
     for (const QString &page : settings.nearestPages) {
-        if (pages.contains(page))
+        if (installed(settings.pageDesktopFile.arg(page)))
             return page;
     }
     return {};
+}
+
+QString nearestInstalledPage(const SettingsProgram &settings)
+{
+    return nearestPage(settings, [](const QString &desktopFile) {
+        return !QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopFile).isEmpty();
+    });
+}
+
+QString pageInstruction(const std::optional<SettingsProgram> &settings, const QString &page, const QString &appName)
+{
+    if (!settings)
+        return NoSettingsInstruction;
+    for (const auto &[name, instruction] : settings->instructions) {
+        if (name == page)
+            return instruction.contains(u"%1") ? instruction.arg(appName) : instruction;
+    }
+    return MainWindowInstruction;
 }
 
 } // namespace platform

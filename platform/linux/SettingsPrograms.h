@@ -2,11 +2,10 @@
 
 #include "platform/desktop/ActivationWatcher.h"
 
-#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -25,6 +24,13 @@ struct SettingsProgram {
     QStringList desktops;
     // The pages nearest to folder access, best first.
     QStringList nearestPages;
+    // The name of the desktop file that the program installs with each of
+    // its pages, "%1" standing for the page's name.
+    QString pageDesktopFile;
+    // What the page offers and how to use it there, per page that may be
+    // opened ("" for the main window), "%1" standing for the application's
+    // name.
+    QList<std::pair<QString, QString>> instructions;
 };
 
 // Every settings program known here, in the order in which one is taken on
@@ -52,14 +58,20 @@ std::optional<QString> applicationIdentifier(const QString &name, const std::opt
 // The same for this session's settings program.
 std::optional<QString> applicationIdentifier(const QString &name);
 
-// The page of `settings` to open, given what the program printed when asked
-// for its list of pages (one page name first on each line after a heading);
-// empty when none of its nearest pages is there and the main window is
-// what to open.
-QString nearestPage(const SettingsProgram &settings, const QByteArray &listOutput);
+// The page of `settings` to open: the first of its nearest pages whose
+// desktop file `installed` (given a file name, such as
+// "gnome-applications-panel.desktop") says is there; empty when none is,
+// and the main window is what to open.
+QString nearestPage(const SettingsProgram &settings, const std::function<bool(const QString &desktopFile)> &installed);
 
-// How long the settings program may take to list its pages before its
-// main window is opened instead.
-inline constexpr std::chrono::milliseconds SETTINGS_LIST_LIMIT = std::chrono::seconds(5);
+// The same, looked up among the desktop files installed for this user and
+// system (XDG data folders, "applications"). A few file lookups: nothing is
+// started and nothing waited for.
+QString nearestInstalledPage(const SettingsProgram &settings);
+
+// The instruction beside the settings button for `appName`, true of
+// `settings` opened at `page` (as nearestPage chose it), or, with no
+// settings program, true without a page.
+QString pageInstruction(const std::optional<SettingsProgram> &settings, const QString &page, const QString &appName);
 
 } // namespace platform

@@ -291,23 +291,14 @@ void TestReadyE2E::startedProgramHoldsNothingOfTheHost()
     QTRY_COMPARE_WITH_TIMEOUT(e2e::activeWindow(), window, 5000);
     QVERIFY(e2e::xdotool({QStringLiteral("key"), QStringLiteral("space")}));
 
-    // First asked for its pages (its output read by KeloReady), then started
-    // at the one chosen.
-    QTRY_COMPARE_WITH_TIMEOUT(readRecords(record).size(), 2, 10000);
-    const QList<Record> records = readRecords(record);
-    const Record list = records.at(0);
-    const Record page = records.at(1);
-    QCOMPARE(list.value(u"args"_qs), u"--list"_qs);
+    // Started once, at the page its installed desktop files name; never
+    // asked anything first.
+    QTRY_COMPARE_WITH_TIMEOUT(readRecords(record).size(), 1, 10000);
+    const Record page = readRecords(record).at(0);
     QCOMPARE(page.value(u"args"_qs), u"applications"_qs);
     QCOMPARE(descriptorsOf(page), (QStringList{u"fd0=/dev/null"_qs, u"fd1=/dev/null"_qs, u"fd2=/dev/null"_qs}));
-    QCOMPARE(descriptorsOf(list).size(), 3);
-    QCOMPARE(list.value(u"fd0"_qs), u"/dev/null"_qs);
-    QVERIFY2(list.value(u"fd1"_qs).startsWith(u"pipe:"), qPrintable(list.value(u"fd1"_qs)));
-    QCOMPARE(list.value(u"fd2"_qs), u"/dev/null"_qs);
-    for (const Record &one : records) {
-        QCOMPARE(one.value(u"SigIgn"_qs), u"0000000000000000"_qs);
-        QCOMPARE(one.value(u"SigBlk"_qs), u"0000000000000000"_qs);
-    }
+    QCOMPARE(page.value(u"SigIgn"_qs), u"0000000000000000"_qs);
+    QCOMPARE(page.value(u"SigBlk"_qs), u"0000000000000000"_qs);
     const qint64 started = page.value(u"pid"_qs).toLongLong();
     QVERIFY(e2e::processRunning(started));
 

@@ -1,12 +1,10 @@
-// What a program started through prepareQuietChild / startDetachedQuietly
-// is given, seen from inside it (tests/e2e/settings_standin.cpp records its
+// What a program started through startDetachedQuietly is given, seen from inside it (tests/e2e/settings_standin.cpp records its
 // descriptors and signal sets), while this process holds what a host's
 // child typically holds: ignored signals, a blocked one, and a descriptor
 // that is not closed on exec.
 #include "platform/desktop/QuietStart.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,7 +47,6 @@ class TestQuietStart : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void childGetsNothingOfOurs_data();
     void childGetsNothingOfOurs();
 
 private:
@@ -76,41 +73,20 @@ void TestQuietStart::cleanupTestCase()
     ::close(m_leak[1]);
 }
 
-void TestQuietStart::childGetsNothingOfOurs_data()
-{
-    QTest::addColumn<bool>("detached");
-    QTest::addColumn<QString>("standardOutput");
-    QTest::newRow("detached, output discarded") << true << u"/dev/null"_qs;
-    QTest::newRow("waited for, output read") << false << u"pipe:"_qs;
-}
-
 void TestQuietStart::childGetsNothingOfOurs()
 {
-    QFETCH(bool, detached);
-    QFETCH(QString, standardOutput);
-    const QString record = m_dir.filePath(QString::number(detached) + u".log"_qs);
+    const QString record = m_dir.filePath(u"detached.log"_qs);
     qputenv("KELO_STANDIN_RECORD", QFile::encodeName(record));
-    const QString standIn = QStringLiteral(KELO_SETTINGS_STANDIN);
-    if (detached) {
-        QVERIFY(platform::startDetachedQuietly(standIn, {u"page"_qs}));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
-        QTRY_VERIFY(!lastRecord(record).value(u"SigBlk"_qs).isEmpty());
-    } else {
-        QProcess process;
-        process.setProgram(standIn);
-        process.setArguments({u"--list"_qs});
-        platform::prepareQuietChild(process, platform::ChildOutput::Read);
-        process.start();
-        QVERIFY(process.waitForFinished(10000));
-        QCOMPARE(process.readAllStandardOutput(), QByteArray("Available panels:\n\tapplications\n"));
-    }
+    QVERIFY(platform::startDetachedQuietly(QStringLiteral(KELO_SETTINGS_STANDIN), {u"page"_qs}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+    QTRY_VERIFY(!lastRecord(record).value(u"SigBlk"_qs).isEmpty());
     qunsetenv("KELO_STANDIN_RECORD");
 
     const QMap<QString, QString> fields = lastRecord(record);
     const QStringList open = descriptors(fields);
     QCOMPARE(open.size(), 3);
     QCOMPARE(fields.value(u"fd0"_qs), u"/dev/null"_qs);
-    QVERIFY2(fields.value(u"fd1"_qs).startsWith(standardOutput), qPrintable(open.join(u' ')));
+    QCOMPARE(fields.value(u"fd1"_qs), u"/dev/null"_qs);
     QCOMPARE(fields.value(u"fd2"_qs), u"/dev/null"_qs);
     QCOMPARE(fields.value(u"SigIgn"_qs), u"0000000000000000"_qs);
     QCOMPARE(fields.value(u"SigBlk"_qs), u"0000000000000000"_qs);

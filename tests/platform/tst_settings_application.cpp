@@ -1,6 +1,7 @@
 // Which settings program a desktop has, which activations are that
-// program's, and which of its pages is opened: decided from the desktop's
-// name, the programs installed, and what the program lists of itself.
+// program's, which of its pages is opened, and what the instruction beside
+// the button says of it: decided from the desktop's name, the programs
+// installed, and the desktop files they install with their pages.
 #include "platform/linux/SettingsPrograms.h"
 
 #include <QProcess>
@@ -12,14 +13,6 @@ namespace {
 const QString Gnome = QStringLiteral("gnome-control-center");
 const QString Kde = QStringLiteral("systemsettings");
 const QString NoProgram = QStringLiteral("<none>");
-
-// What Debian 12's gnome-control-center 43 prints for --list.
-const QByteArray Gnome43List = "Available panels:\n\tapplications\n\tbackground\n\tbluetooth\n\tcamera\n\tcolor\n"
-                               "\tdatetime\n\tdefault-apps\n\tdiagnostics\n\tdisplay\n\tinfo-overview\n\tkeyboard\n"
-                               "\tlocation\n\tmicrophone\n\tmouse\n\tmultitasking\n\tnetwork\n\twifi\n\tnotifications\n"
-                               "\tonline-accounts\n\tpower\n\tprinters\n\tregion\n\tremovable-media\n\tscreen\n"
-                               "\tsearch\n\tsharing\n\tsound\n\tthunderbolt\n\tuniversal-access\n\tusage\n"
-                               "\tuser-accounts\n\twacom\n\twwan\n";
 
 QString programOf(const std::optional<platform::SettingsProgram> &settings)
 {
@@ -48,8 +41,10 @@ private slots:
     void noApplicationPassesForTheSettingsByItsIdentifier();
     void nearestPageThatExists_data();
     void nearestPageThatExists();
-    void installedProgramsListTheirPages_data();
-    void installedProgramsListTheirPages();
+    void installedPageIsOneTheProgramLists_data();
+    void installedPageIsOneTheProgramLists();
+    void instructionFitsThePage_data();
+    void instructionFitsThePage();
 };
 
 void TestSettingsApplication::desktopDecidesTheProgram_data()
@@ -91,6 +86,7 @@ void TestSettingsApplication::onlyTheDesktopsProgramIsTheSettings_data()
     QTest::newRow("GNOME: case differs") << Gnome << u"Gnome-control-center"_qs << false;
     QTest::newRow("KDE: its settings") << Kde << u"systemsettings"_qs << true;
     QTest::newRow("KDE: its settings by app id") << Kde << u"org.kde.systemsettings"_qs << true;
+    QTest::newRow("KDE: its settings as Plasma 5.27's KWin knows them") << Kde << u"kdesystemsettings"_qs << true;
     QTest::newRow("KDE: GNOME's settings") << Kde << u"gnome-control-center"_qs << false;
     QTest::newRow("no settings program") << NoProgram << u"gnome-control-center"_qs << false;
 }
@@ -118,44 +114,49 @@ void TestSettingsApplication::noApplicationPassesForTheSettingsByItsIdentifier()
 void TestSettingsApplication::nearestPageThatExists_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QStringList>("desktopFiles");
     QTest::addColumn<QString>("page");
-    QTest::newRow("GNOME 43: applications, no privacy panel") << Gnome << Gnome43List << u"applications"_qs;
+    const QStringList gnome43{u"org.gnome.Settings.desktop"_qs, u"gnome-applications-panel.desktop"_qs,
+                              u"gnome-sound-panel.desktop"_qs, u"gnome-location-panel.desktop"_qs};
+    QTest::newRow("GNOME 43: applications, no privacy panel") << Gnome << gnome43 << u"applications"_qs;
+    QTest::newRow("GNOME 44: both, applications first")
+        << Gnome << QStringList{u"gnome-privacy-panel.desktop"_qs, u"gnome-applications-panel.desktop"_qs}
+        << u"applications"_qs;
     QTest::newRow("GNOME with privacy but no applications")
-        << Gnome << QByteArray("Available panels:\n\tprivacy\n\tsound\n") << u"privacy"_qs;
-    QTest::newRow("GNOME with neither: main window") << Gnome << QByteArray("Available panels:\n\tsound\n") << u""_qs;
-    QTest::newRow("nothing listed: main window") << Gnome << QByteArray() << u""_qs;
-    QTest::newRow("a page named only in the heading") << Gnome << QByteArray("applications\n\tsound\n") << u""_qs;
+        << Gnome << QStringList{u"gnome-privacy-panel.desktop"_qs, u"gnome-sound-panel.desktop"_qs} << u"privacy"_qs;
+    QTest::newRow("GNOME with neither: main window") << Gnome << QStringList{u"gnome-sound-panel.desktop"_qs} << u""_qs;
+    QTest::newRow("nothing installed: main window") << Gnome << QStringList() << u""_qs;
+    QTest::newRow("GNOME: a file named like the page alone is not its panel")
+        << Gnome << QStringList{u"applications.desktop"_qs, u"privacy"_qs} << u""_qs;
     QTest::newRow("KDE with Flatpak permissions")
-        << Kde
-        << QByteArray("The following modules are available:\n"
-                      "kcm_flatpak  - Flatpak permissions\ncookies      - Configure the way cookies work\n")
-        << u"kcm_flatpak"_qs;
+        << Kde << QStringList{u"kcm_trash.desktop"_qs, u"kcm_flatpak.desktop"_qs} << u"kcm_flatpak"_qs;
     QTest::newRow("KDE without: main window")
-        << Kde
-        << QByteArray("The following modules are available:\n"
-                      "cookies      - Configure the way cookies work\nproxy        - Configure the proxy servers used\n")
-        << u""_qs;
+        << Kde << QStringList{u"kcm_trash.desktop"_qs, u"systemsettings.desktop"_qs} << u""_qs;
+    QTest::newRow("KDE: GNOME's panels mean nothing to it") << Kde << gnome43 << u""_qs;
 }
 
 void TestSettingsApplication::nearestPageThatExists()
 {
     QFETCH(QString, program);
-    QFETCH(QByteArray, list);
-    QTEST(platform::nearestPage(known(program), list), "page");
+    QFETCH(QStringList, desktopFiles);
+    QTEST(platform::nearestPage(known(program),
+                                [&desktopFiles](const QString &file) { return desktopFiles.contains(file); }),
+          "page");
 }
 
-void TestSettingsApplication::installedProgramsListTheirPages_data()
+void TestSettingsApplication::installedPageIsOneTheProgramLists_data()
 {
     QTest::addColumn<QString>("program");
     QTest::newRow("GNOME") << Gnome;
     QTest::newRow("KDE Plasma") << Kde;
 }
 
-// The installed programs asked as the opener asks them: the page chosen is
-// one they list, and where they list one of the nearest pages, one is
-// chosen.
-void TestSettingsApplication::installedProgramsListTheirPages()
+// The page chosen from the installed desktop files, held against what the
+// installed program itself lists (GNOME: "Available panels:" and one
+// tab-indented name a line; KDE: a heading and "name - description" lines):
+// it is one that the program has, and no nearer one that it has is passed
+// over.
+void TestSettingsApplication::installedPageIsOneTheProgramLists()
 {
     QFETCH(QString, program);
     if (QStandardPaths::findExecutable(program).isEmpty())
@@ -166,20 +167,66 @@ void TestSettingsApplication::installedProgramsListTheirPages()
     list.setProcessEnvironment(environment);
     list.start(program, {u"--list"_qs});
     QVERIFY(list.waitForFinished(30000));
-    const QByteArray output = list.readAllStandardOutput();
-    const QStringList lines = QString::fromUtf8(output).split(u'\n');
-    QVERIFY2(lines.size() > 2, output.constData());
+    const QList<QByteArray> lines = list.readAllStandardOutput().split('\n');
+    QVERIFY(lines.size() > 2);
+    QStringList listed;
+    for (const QByteArray &line : lines.mid(1)) {
+        const QByteArray simple = line.simplified();
+        const qsizetype end = simple.indexOf(' ');
+        if (!simple.isEmpty())
+            listed.append(QString::fromUtf8(end < 0 ? simple : simple.left(end)));
+    }
     const platform::SettingsProgram &settings = known(program);
-    const QString page = platform::nearestPage(settings, output);
-    bool anyNearest = false;
-    for (const QString &nearest : settings.nearestPages)
-        anyNearest = anyNearest || lines.contains(u'\t' + nearest) || output.contains('\n' + nearest.toUtf8() + ' ');
-    QCOMPARE(!page.isEmpty(), anyNearest);
-    if (!page.isEmpty())
-        QVERIFY(output.contains(page.toUtf8()));
+    const QString page = platform::nearestInstalledPage(settings);
+    QString expected;
+    for (const QString &nearest : settings.nearestPages) {
+        if (listed.contains(nearest)) {
+            expected = nearest;
+            break;
+        }
+    }
+    QCOMPARE(page, expected);
     // Debian 12's GNOME 43 has the applications panel and no privacy one.
-    if (program == Gnome && output.contains("\tapplications\n") && !output.contains("\tprivacy\n"))
+    if (program == Gnome && listed.contains(u"applications"_qs) && !listed.contains(u"privacy"_qs))
         QCOMPARE(page, u"applications"_qs);
+}
+
+void TestSettingsApplication::instructionFitsThePage_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("instruction");
+    const QString mainWindow =
+        u"開いた設定には、フォルダを許可する所がありません。フォルダのアクセス権を確かめてください。"_qs;
+    QTest::newRow("GNOME, applications")
+        << Gnome << u"applications"_qs
+        << u"開いた一覧で「Brindol」を選ぶと、「組み込みの権限」の「ファイルシステム」で、使えるフォルダを確かめられます。"
+           u"一覧に無い時は、フォルダのアクセス権を確かめてください。"_qs;
+    QTest::newRow("GNOME, privacy")
+        << Gnome << u"privacy"_qs
+        << u"開いた「プライバシー」には、フォルダを許可する所がありません。フォルダのアクセス権を確かめてください。"_qs;
+    QTest::newRow("GNOME, main window") << Gnome << u""_qs << mainWindow;
+    QTest::newRow("KDE, Flatpak permissions")
+        << Kde << u"kcm_flatpak"_qs
+        << u"開いた一覧で「Brindol」を選び、「Filesystem Access」でフォルダにチェックを入れてください。"
+           u"一覧に無い時は、フォルダのアクセス権を確かめてください。"_qs;
+    QTest::newRow("KDE, main window") << Kde << u""_qs << mainWindow;
+    QTest::newRow("KDE, a page it has no words for") << Kde << u"kcm_trash"_qs << mainWindow;
+    QTest::newRow("no settings program")
+        << NoProgram << u""_qs
+        << u"このパソコンには、開ける設定がありません。フォルダのアクセス権を確かめてください。"_qs;
+}
+
+void TestSettingsApplication::instructionFitsThePage()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, page);
+    const std::optional<platform::SettingsProgram> settings =
+        program == NoProgram ? std::nullopt : std::optional(known(program));
+    const QString text = platform::pageInstruction(settings, page, u"Brindol"_qs);
+    QTEST(text, "instruction");
+    // The macOS page's ［＋］ is on none of these pages.
+    QVERIFY(!text.contains(u"［＋］"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsApplication)

@@ -222,8 +222,9 @@ void TestReadyWindow::buildShowsTheGrantState()
     QTEST(buttonTags(window), "tags");
     QTEST(int(window.findChildren<QLabel *>(u"badge"_qs).size()), "badges");
     QTEST(int(window.findChildren<QLabel *>(u"done"_qs).size()), "dones");
-    QCOMPARE(labelNamed(window, u"instruction"_qs)->text(),
-             u"開いた一覧で「Brindol」のスイッチを入れてください。一覧に無い時は、下の［＋］から追加できます。"_qs);
+    // The desktop's own words for its settings page (pinned per program and
+    // page in the platform's tests).
+    QCOMPARE(labelNamed(window, u"instruction"_qs)->text(), platform::settingsPageInstruction(u"Brindol"_qs));
     QCOMPARE(labelNamed(window, u"safeLine"_qs)->text(), u"🔒 安心の一行"_qs);
     for (const QPushButton *button : window.findChildren<QPushButton *>(u"openSettings"_qs))
         QCOMPARE(button->text(), u"設定を開く"_qs);

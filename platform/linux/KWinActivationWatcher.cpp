@@ -1,0 +1,227 @@
+#include "platform/linux/KWinActivationWatcher.h"
+
+#include "platform/desktop/ActivationWatcher.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace platform {
+
+namespace {
+
+const QString KWinService = QStringLiteral("org.kde.KWin");
+const QString ScriptingPath = QStringLiteral("/Scripting");
+const QString ScriptingInterface = QStringLiteral("org.kde.kwin.Scripting");
+// Each watcher's object is at a path of its own below this one.
+const QString ObjectPath = QStringLiteral("/org/kelo/WindowActivations");
+const QString ObjectInterface = QStringLiteral("org.kelo.WindowActivations");
+// Long enough for a KWin that answers at all.
+constexpr int UnloadTimeout = 1000;
+
+// Runs in KWin. %1: this process's unique name on the session bus, %2 the
+// object's path, %3 its interface, %4 the name the script is loaded under.
+// A window that goes inactive with none after it (the desktop clicked)
+// makes no application active: no activation then.
+const char Script[] = R"js((function () {
+    var service = "%1", path = "%2", iface = "%3", script = "%4";
+    var unloading = false;
+    function report(window) {
+        if (!window || unloading)
+            return;
+        var resourceClass = String(window.resourceClass || "");
+        var desktopFileName = String(window.desktopFileName || "");
+        callDBus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner", service,
+                 function (present) {
+                     if (present) {
+                         callDBus(service, path, iface, "activated", resourceClass, desktopFileName);
+                     } else if (!unloading) {
+                         unloading = true;
+                         callDBus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript", script);
+                     }
+                 });
+    }
+    (workspace.windowActivated || workspace.clientActivated).connect(report);
+    callDBus(service, path, iface, "running");
+})();
+)js";
+
+// Calls `done` with the reply to `call` once it arrives.
+void whenAnswered(const QDBusPendingCall &call, QObject *context, std::function<void(QDBusPendingCallWatcher &)> done)
+{
+    auto *watcher = new QDBusPendingCallWatcher(call, context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [done = std::move(done)](QDBusPendingCallWatcher *finished) {
+                         done(*finished);
+                         finished->deleteLater();
+                     });
+}
+
+// Whether a session bus is there to connect to. Without an address libdbus
+// would autolaunch one (dbus-launch), a daemon that outlives this process.
+bool sessionBusThere()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
+}
+
+QDBusMessage scripting(const QString &method)
+{
+    return QDBusMessage::createMethodCall(KWinService, ScriptingPath, ScriptingInterface, method);
+}
+
+} // namespace
+
+int KWinActivationWatcher::s_made = 0;
+
+std::optional<QString> kwinApplicationName(const QString &resourceClass, const QString &desktopFileName,
+                                           const std::optional<SettingsProgram> &settings)
+{
+    for (const QString &name : {resourceClass, desktopFileName}) {
+        if (settings && !name.isEmpty() && settings->names.contains(name))
+            return name;
+    }
+    if (!resourceClass.isEmpty())
+        return resourceClass;
+    if (!desktopFileName.isEmpty())
+        return desktopFileName;
+    return std::nullopt;
+}
+
+KWinActivationWatcher::KWinActivationWatcher(std::function<void()> unavailable, QObject *parent)
+    : QObject(parent)
+    , m_unavailable(std::move(unavailable))
+    , m_scriptName(QStringLiteral("kelo-activations-%1-%2").arg(QCoreApplication::applicationPid()).arg(++s_made))
+    , m_objectPath(ObjectPath + QStringLiteral("/%1").arg(s_made))
+{
+    QDBusConnection session = sessionBusThere() ? QDBusConnection::sessionBus() : QDBusConnection(QString());
+    if (!session.isConnected() || !session.registerObject(m_objectPath, this, QDBusConnection::ExportScriptableSlots)) {
+        // Reported on the next turn, as it would be after an answer.
+        QMetaObject::invokeMethod(this, &KWinActivationWatcher::giveUp, Qt::QueuedConnection);
+        return;
+    }
+    m_registered = true;
+    // Asked before anything is called on it: a call would have the bus
+    // start a KWin where one is installed but not running.
+    QDBusMessage hasOwner = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    hasOwner << KWinService;
+    whenAnswered(session.asyncCall(hasOwner), this, [this](QDBusPendingCallWatcher &answer) {
+        const QDBusPendingReply<bool> present = answer;
+        if (present.isError() || !present.value())
+            giveUp();
+        else
+            load();
+    });
+}
+
+KWinActivationWatcher::~KWinActivationWatcher()
+{
+    if (!m_scriptFile.isEmpty())
+        QFile::remove(m_scriptFile);
+    if (!m_registered)
+        return;
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (m_loaded) {
+        QDBusMessage unload = scripting(QStringLiteral("unloadScript"));
+        unload << m_scriptName;
+        session.call(unload, QDBus::Block, UnloadTimeout);
+    }
+    session.unregisterObject(m_objectPath);
+}
+
+void KWinActivationWatcher::load()
+{
+    // KWin reads the script from a file: one of this user's own, made anew
+    // (never an existing one followed), removed once the script runs.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    QTemporaryFile file(folder + QStringLiteral("/kelo-activations-XXXXXX.js"));
+    file.setAutoRemove(false);
+    const QString text = QString::fromUtf8(Script).arg(QDBusConnection::sessionBus().baseService(), m_objectPath,
+                                                       ObjectInterface, m_scriptName);
+    if (!file.open() || file.write(text.toUtf8()) < 0 || !file.flush()) {
+        file.remove();
+        giveUp();
+        return;
+    }
+    m_scriptFile = file.fileName();
+    file.close();
+
+    QDBusMessage loadScript = scripting(QStringLiteral("loadScript"));
+    loadScript << m_scriptFile << m_scriptName;
+    whenAnswered(QDBusConnection::sessionBus().asyncCall(loadScript), this, [this](QDBusPendingCallWatcher &answer) {
+        const QDBusPendingReply<int> id = answer;
+        if (id.isError() || id.value() < 0) {
+            giveUp();
+            return;
+        }
+        m_loaded = true;
+        m_kwin = answer.reply().service();
+        run(id.value(), false);
+    });
+}
+
+// Plasma 5 puts a loaded script at /ID, Plasma 6 at /Scripting/ScriptID.
+void KWinActivationWatcher::run(int id, bool plasma6Path)
+{
+    const QString path = plasma6Path ? QStringLiteral("/Scripting/Script%1").arg(id) : QStringLiteral("/%1").arg(id);
+    const QDBusMessage start =
+        QDBusMessage::createMethodCall(KWinService, path, QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"));
+    whenAnswered(QDBusConnection::sessionBus().asyncCall(start), this, [this, id, plasma6Path](QDBusPendingCallWatcher &answer) {
+        if (!answer.isError())
+            return;
+        if (!plasma6Path) {
+            run(id, true);
+            return;
+        }
+        QDBusMessage unload = scripting(QStringLiteral("unloadScript"));
+        unload << m_scriptName;
+        QDBusConnection::sessionBus().asyncCall(unload);
+        m_loaded = false;
+        giveUp();
+    });
+}
+
+bool KWinActivationWatcher::fromKWin() const
+{
+    return calledFromDBus() && !m_kwin.isEmpty() && message().service() == m_kwin;
+}
+
+void KWinActivationWatcher::running()
+{
+    if (!fromKWin())
+        return;
+    if (!m_scriptFile.isEmpty())
+        QFile::remove(std::exchange(m_scriptFile, QString()));
+    emit listening();
+}
+
+void KWinActivationWatcher::activated(const QString &resourceClass, const QString &desktopFileName)
+{
+    if (!fromKWin())
+        return;
+    postApplicationActivation(kwinApplicationName(resourceClass, desktopFileName, desktopSettingsProgram()));
+}
+
+void KWinActivationWatcher::giveUp()
+{
+    if (!m_scriptFile.isEmpty())
+        QFile::remove(std::exchange(m_scriptFile, QString()));
+    if (m_unavailable)
+        std::exchange(m_unavailable, nullptr)();
+}
+
+} // namespace platform

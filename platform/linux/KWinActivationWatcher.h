@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/linux/SettingsPrograms.h"
+
+#include <QDBusContext>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+// Hears window activations from KWin, KDE Plasma's window manager and
+// Wayland compositor, which sees every window it manages, native Wayland
+// and X11 (XWayland) clients alike, whether or not they speak to the
+// accessibility bus, and reports the switches between applications to
+// postApplicationActivation().
+//
+// How: a small script is loaded into KWin through its scripting interface
+// on the session bus (org.kde.KWin, /Scripting, loadScript, then run). It
+// connects to the workspace's activation signal (Plasma 5:
+// clientActivated, Plasma 6: windowActivated) and calls this object back
+// over the session bus (callDBus) with the window's resource class and
+// desktop file name. Before each call back it asks the bus whether this
+// process is still there; once it is not (ended without unloading the
+// script, as terminate() does, or killed), the script unloads itself at the
+// next activation, and until then nothing reaches anyone. The destructor
+// unloads it at once.
+//
+// All without blocking. When there is no session bus, no KWin on it, or
+// KWin refuses the script, `unavailable` runs once.
+class KWinActivationWatcher : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kelo.WindowActivations")
+
+public:
+    explicit KWinActivationWatcher(std::function<void()> unavailable, QObject *parent = nullptr);
+    ~KWinActivationWatcher() override;
+
+    // The name the script is loaded under in KWin, one of its own for each
+    // watcher.
+    QString scriptName() const { return m_scriptName; }
+
+signals:
+    // The script runs in KWin: activations are heard from now on.
+    void listening();
+
+public slots:
+    // Called by the script in KWin; calls from anyone else on the bus are
+    // ignored.
+    Q_SCRIPTABLE void activated(const QString &resourceClass, const QString &desktopFileName);
+    Q_SCRIPTABLE void running();
+
+private:
+    void load();
+    void run(int id, bool plasma6Path);
+    void giveUp();
+    bool fromKWin() const;
+
+    std::function<void()> m_unavailable;
+    QString m_scriptName;
+    QString m_objectPath;
+    // KWin's unique name on the bus, once it has loaded the script.
+    QString m_kwin;
+    QString m_scriptFile;
+    bool m_registered = false;
+    bool m_loaded = false;
+    // Watchers made in this process so far.
+    static int s_made;
+};
+
+// The name to report for a window that KWin knows by `resourceClass` (on
+// X11 the class part of WM_CLASS, lower-cased; on Wayland the application
+// id) and `desktopFileName`: whichever of the two `settings` knows as its
+// own, so that its activations are the settings'; else the resource class,
+// else the desktop file name; none for a window that has neither.
+std::optional<QString> kwinApplicationName(const QString &resourceClass, const QString &desktopFileName,
+                                           const std::optional<SettingsProgram> &settings);
+
+} // namespace platform
