@@ -98,7 +98,7 @@ void App::chooseFolder()
 {
     // A second press can come in before the first one's chooser is up (a
     // quick Return under GNOME's compositor arrives twice on XWayland).
-    if (m_chooser)
+    if (m_chooser && m_chooser->isVisible())
         return;
     m_chooser = platform::chooseFolder(
         *m_window, QStringLiteral("記録を消したい画像が入ったフォルダを選んでください（すぐ下の PNG・JPG・WebP を上書きします）"),
