@@ -11,6 +11,7 @@
 #include "platform/windows/Placement.h"
 #include "platform/windows/Windows.h"
 
+#include <QDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
@@ -95,7 +96,11 @@ void App::applicationDidFinishLaunching()
 
 void App::chooseFolder()
 {
-    platform::chooseFolder(
+    // A second press can come in before the first one's chooser is up (a
+    // quick Return under GNOME's compositor arrives twice on XWayland).
+    if (m_chooser && m_chooser->isVisible())
+        return;
+    m_chooser = platform::chooseFolder(
         *m_window, QStringLiteral("記録を消したい画像が入ったフォルダを選んでください（すぐ下の PNG・JPG・WebP を上書きします）"),
         QStringLiteral("このフォルダの画像を消す"), [this](std::optional<QUrl> folder) {
             if (folder)

@@ -4,10 +4,13 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+
+class QDialog;
 
 class DropView;
 class QLabel;
@@ -49,4 +52,6 @@ private:
     std::unique_ptr<QWidget> m_window;
     DropView *m_dropView = nullptr;
     QPushButton *m_folderButton = nullptr;
+    // The chooser while it is open: one at a time.
+    QPointer<QDialog> m_chooser;
 };

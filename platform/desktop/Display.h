@@ -7,8 +7,11 @@ namespace platform {
 enum class WindowSystemNeed {
     // Any display the session offers.
     Any,
-    // Placing its own window on screen, and hearing other applications'
-    // activations: a display that offers both is taken whenever there is one.
+    // Placing its own window on screen (centred, or in a corner), with a
+    // title bar the desktop draws, and hearing other applications'
+    // activations: a display that offers these is taken whenever there is
+    // one. In a Wayland session that is XWayland: a native Wayland client
+    // may not place itself, and GNOME's compositor draws no title bar for it.
     OwnPlacement,
 };
 

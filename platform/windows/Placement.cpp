@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <functional>
+
 namespace platform {
 
 namespace {
@@ -44,19 +46,21 @@ bool moveToTopRight(QWidget &window, int inset)
 // a different thickness than the one it was placed with.
 class FramePlacer : public QObject {
 public:
-    FramePlacer(QWidget &window, int inset)
-        : QObject(&window), m_window(&window), m_inset(inset), m_placedWith(frameThickness(window))
+    using Place = std::function<void(QWidget &)>;
+
+    FramePlacer(QWidget &window, Place place)
+        : QObject(&window), m_window(&window), m_place(std::move(place)), m_placedWith(frameThickness(window))
     {
         window.installEventFilter(this);
     }
 
-    static void replaceFor(QWidget &window, int inset)
+    static void replaceFor(QWidget &window, Place place)
     {
         // No Q_OBJECT here, so children are told apart by type, not by meta-object.
         const QObjectList children = window.children();
         for (QObject *child : children)
             delete dynamic_cast<FramePlacer *>(child);
-        new FramePlacer(window, inset);
+        new FramePlacer(window, std::move(place));
     }
 
 protected:
@@ -66,9 +70,9 @@ protected:
         if (watched != m_window || (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show))
             return false;
         const QSize now = frameThickness(*m_window);
-        if (now != m_placedWith && !now.isEmpty()) {
+        if (now != m_placedWith && !now.isNull()) {
             m_placedWith = now;
-            moveToTopRight(*m_window, m_inset);
+            m_place(*m_window);
             deleteLater();
         }
         return false;
@@ -76,27 +80,35 @@ protected:
 
 private:
     QPointer<QWidget> m_window;
-    int m_inset;
+    Place m_place;
     QSize m_placedWith;
 };
 
-} // namespace
-
-void centerOnScreen(QWidget &window)
+void moveToCenter(QWidget &window)
 {
     QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     QRect frame = window.frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
+    if (frame.topLeft() != window.frameGeometry().topLeft())
+        window.move(frame.topLeft());
+}
+
+} // namespace
+
+void centerOnScreen(QWidget &window)
+{
+    moveToCenter(window);
+    if (frameThickness(window).isNull())
+        FramePlacer::replaceFor(window, moveToCenter);
 }
 
 void placeAtTopRight(QWidget &window, int inset)
 {
     moveToTopRight(window, inset);
-    if (frameThickness(window).isEmpty())
-        FramePlacer::replaceFor(window, inset);
+    if (frameThickness(window).isNull())
+        FramePlacer::replaceFor(window, [inset](QWidget &framed) { moveToTopRight(framed, inset); });
 }
 
 } // namespace platform

@@ -7,7 +7,9 @@ namespace platform {
 // Where a window stands on screen. Sizes are left alone: a window takes
 // the size of its fixed-size layout.
 
-// Centres the window on the screen it is on (the primary one at first).
+// Centres the window's frame on the available area of the screen it is on
+// (the primary one at first); placed once more as soon as the window
+// manager has drawn the frame, as placeAtTopRight() does.
 void centerOnScreen(QWidget &window);
 
 // Moves the window so that the top-right corner of its frame sits `inset`

@@ -174,6 +174,25 @@ private slots:
         QTRY_COMPARE(m_handed, (QList<QList<QUrl>>{{image}}));
     }
 
+    // A second press that reaches the button while a chooser is up (a
+    // quick key under some compositors arrives twice) opens no second one.
+    void secondPressWhileOpenOpensNoSecondChooser()
+    {
+        QDialog *first = openChooser();
+        QVERIFY(first);
+        m_app->folderButton()->click();
+        QTest::qWait(50);
+        QList<QDialog *> visible;
+        for (QDialog *dialog : window().findChildren<QDialog *>(QStringLiteral("folderChooser"))) {
+            if (dialog->isVisible())
+                visible.append(dialog);
+        }
+        QCOMPARE(visible, QList<QDialog *>{first});
+        first->reject();
+        QTRY_VERIFY(!first->isVisible());
+        QCOMPARE(m_cancels, 0);
+    }
+
     void secondChooseAfterCancelWorks()
     {
         QDialog *first = openChooser();

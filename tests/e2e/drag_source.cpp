@@ -3,13 +3,18 @@
 // mouse is pressed on it and prints the drop's outcome ("copy" or "none").
 // It keeps running afterwards: the target fetches the dropped data from this
 // process after the drag has ended here, so the test ends it.
+// With KELO_DRAG_SOURCE_MARKED set it fills itself with pure magenta and
+// says "shown" once it has painted: where a window cannot place itself (a
+// native Wayland client), a test finds it on a picture of the screen.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -22,7 +27,22 @@ public:
         move(20, 40);
     }
 
+    static bool marked() { return std::getenv("KELO_DRAG_SOURCE_MARKED") != nullptr; }
+
 protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QWidget::paintEvent(event);
+        if (!marked())
+            return;
+        QPainter(this).fillRect(rect(), QColor(255, 0, 255));
+        if (!m_painted) {
+            m_painted = true;
+            std::fputs("shown\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+
     void mousePressEvent(QMouseEvent *) override
     {
         auto *data = new QMimeData;
@@ -36,6 +56,7 @@ protected:
 
 private:
     QByteArray m_uriList;
+    bool m_painted = false;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -65,6 +66,14 @@ bool looksLit(const QColor &color)
     return color != QColor(Qt::white) && color.blue() > color.red() + 4;
 }
 
+// The root window of the test display.
+quint64 rootWindow()
+{
+    const QByteArray info = run(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)")).match(QString::fromUtf8(info));
+    return m.captured(1).toULongLong(nullptr, 16);
+}
+
 QByteArray fileUri(const QByteArray &path)
 {
     return QUrl::fromLocalFile(QString::fromUtf8(path)).toEncoded();
@@ -98,8 +107,15 @@ private:
     quint64 startPicker(Program &picker)
     {
         const quint64 window = waitForWindow(PickerClass);
-        if (!window)
+        if (!window) {
             qWarning() << "no picker window" << picker.stderrBytes();
+            return 0;
+        }
+        // Placed once more when openbox has framed it: the frame ends up in
+        // the middle of the screen (openbox has no panel here).
+        const QRect screen = clientGeometry(rootWindow());
+        if (!QTest::qWaitFor([&] { return (frameGeometry(window).center() - screen.center()).manhattanLength() <= 2; }, 5000))
+            qWarning() << "the picker's frame is not centred" << frameGeometry(window);
         return window;
     }
 

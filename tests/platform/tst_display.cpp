@@ -22,31 +22,33 @@ private slots:
 
         const auto any = WindowSystemNeed::Any;
         const auto x11 = WindowSystemNeed::OwnPlacement;
+        // Both programs place their windows themselves: the rows for Any
+        // are about a program that would not.
 
         // An X11 session.
-        QTest::newRow("x11 session, picker") << QByteArray() << QByteArray("x11") << true << false << any << QByteArray("xcb");
-        QTest::newRow("x11 session, helper") << QByteArray() << QByteArray("x11") << true << false << x11 << QByteArray("xcb");
-        // A Wayland session with XWayland: the picker goes native, the
-        // readiness helper takes XWayland.
-        QTest::newRow("wayland+xwayland, picker") << QByteArray() << QByteArray("wayland") << true << true << any << QByteArray("wayland");
-        QTest::newRow("wayland+xwayland, helper") << QByteArray() << QByteArray("wayland") << true << true << x11 << QByteArray("xcb");
-        QTest::newRow("wayland requested, helper") << QByteArray("wayland") << QByteArray("wayland") << true << true << x11 << QByteArray("xcb");
+        QTest::newRow("x11 session, any") << QByteArray() << QByteArray("x11") << true << false << any << QByteArray("xcb");
+        QTest::newRow("x11 session, placed") << QByteArray() << QByteArray("x11") << true << false << x11 << QByteArray("xcb");
+        // A Wayland session with XWayland: a window that does not place
+        // itself goes native, one that does takes XWayland.
+        QTest::newRow("wayland+xwayland, any") << QByteArray() << QByteArray("wayland") << true << true << any << QByteArray("wayland");
+        QTest::newRow("wayland+xwayland, placed") << QByteArray() << QByteArray("wayland") << true << true << x11 << QByteArray("xcb");
+        QTest::newRow("wayland requested, placed") << QByteArray("wayland") << QByteArray("wayland") << true << true << x11 << QByteArray("xcb");
         // Without XWayland both still run, natively.
-        QTest::newRow("wayland only, picker") << QByteArray() << QByteArray("wayland") << false << true << any << QByteArray("wayland");
-        QTest::newRow("wayland only, helper") << QByteArray() << QByteArray("wayland") << false << true << x11 << QByteArray("wayland");
+        QTest::newRow("wayland only, any") << QByteArray() << QByteArray("wayland") << false << true << any << QByteArray("wayland");
+        QTest::newRow("wayland only, placed") << QByteArray() << QByteArray("wayland") << false << true << x11 << QByteArray("wayland");
         // A Wayland session whose Qt plugin is missing falls back to XWayland.
-        QTest::newRow("no wayland plugin, picker") << QByteArray() << QByteArray("wayland") << true << false << any << QByteArray("xcb");
+        QTest::newRow("no wayland plugin, any") << QByteArray() << QByteArray("wayland") << true << false << any << QByteArray("xcb");
         // What the user asked for, when it can be reached, for the picker.
-        QTest::newRow("xcb requested, picker") << QByteArray("xcb") << QByteArray("wayland") << true << true << any << QByteArray("xcb");
-        QTest::newRow("list requested, picker") << QByteArray("wayland;xcb") << QByteArray("x11") << true << false << any << QByteArray("xcb");
-        QTest::newRow("options kept, picker") << QByteArray("wayland:nohighdpi") << QByteArray("wayland") << true << true << any << QByteArray("wayland:nohighdpi");
-        QTest::newRow("unreachable request, picker") << QByteArray("xcb") << QByteArray("wayland") << false << true << any << QByteArray("wayland");
+        QTest::newRow("xcb requested, any") << QByteArray("xcb") << QByteArray("wayland") << true << true << any << QByteArray("xcb");
+        QTest::newRow("list requested, any") << QByteArray("wayland;xcb") << QByteArray("x11") << true << false << any << QByteArray("xcb");
+        QTest::newRow("options kept, any") << QByteArray("wayland:nohighdpi") << QByteArray("wayland") << true << true << any << QByteArray("wayland:nohighdpi");
+        QTest::newRow("unreachable request, any") << QByteArray("xcb") << QByteArray("wayland") << false << true << any << QByteArray("wayland");
         // Off-screen is always there when named.
-        QTest::newRow("offscreen, picker") << QByteArray("offscreen") << QByteArray() << false << false << any << QByteArray("offscreen");
-        QTest::newRow("offscreen, helper") << QByteArray("offscreen") << QByteArray("wayland") << true << true << x11 << QByteArray("offscreen");
+        QTest::newRow("offscreen, any") << QByteArray("offscreen") << QByteArray() << false << false << any << QByteArray("offscreen");
+        QTest::newRow("offscreen, placed") << QByteArray("offscreen") << QByteArray("wayland") << true << true << x11 << QByteArray("offscreen");
         // Nothing to reach.
-        QTest::newRow("no display, picker") << QByteArray() << QByteArray() << false << false << any << QByteArray();
-        QTest::newRow("no display, helper") << QByteArray("xcb") << QByteArray("x11") << false << false << x11 << QByteArray();
+        QTest::newRow("no display, any") << QByteArray() << QByteArray() << false << false << any << QByteArray();
+        QTest::newRow("no display, placed") << QByteArray("xcb") << QByteArray("x11") << false << false << x11 << QByteArray();
     }
 
     void choosesThePlatform()

@@ -34,16 +34,51 @@ QString sessionBus()
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
+namespace {
+
+// What scripts/wsession wrote for programs inside its session; empty for an
+// X session.
+QStringList waylandSessionVariables()
+{
+    QFile file(qEnvironmentVariable("KELO_E2E_STATE") + QStringLiteral("/env"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
 QProcessEnvironment displayEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (const QStringList variables = waylandSessionVariables(); !variables.isEmpty()) {
+        for (const QString &variable : variables) {
+            const qsizetype equals = variable.indexOf(u'=');
+            const QString name = variable.left(equals);
+            if (const QString value = variable.mid(equals + 1); value.isEmpty())
+                environment.remove(name);
+            else
+                environment.insert(name, value);
+        }
+        return environment;
+    }
     environment.insert(QStringLiteral("DISPLAY"), display());
     if (const QString bus = sessionBus(); !bus.isEmpty()) {
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("KELO_E2E_STATE") + QStringLiteral("/runtime"));
     }
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    return environment;
+}
+
+QProcessEnvironment inputEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display());
+    environment.remove(QStringLiteral("XAUTHORITY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     return environment;
 }
 
@@ -98,10 +133,13 @@ bool Program::exitedCleanly() const
         && process.exitCode() == 0;
 }
 
-QByteArray run(const QString &program, const QStringList &arguments, bool *ok, int timeoutMs)
+namespace {
+
+QByteArray runIn(const QProcessEnvironment &environment, const QString &program, const QStringList &arguments,
+                 bool *ok, int timeoutMs)
 {
     QProcess process;
-    process.setProcessEnvironment(displayEnvironment());
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     const bool finished = process.waitForFinished(timeoutMs);
     if (ok)
@@ -109,10 +147,24 @@ QByteArray run(const QString &program, const QStringList &arguments, bool *ok, i
     return process.readAllStandardOutput();
 }
 
+} // namespace
+
+QByteArray run(const QString &program, const QStringList &arguments, bool *ok, int timeoutMs)
+{
+    return runIn(displayEnvironment(), program, arguments, ok, timeoutMs);
+}
+
 bool xdotool(const QStringList &arguments)
 {
     bool ok = false;
     run(QStringLiteral("xdotool"), arguments, &ok);
+    return ok;
+}
+
+bool input(const QStringList &arguments)
+{
+    bool ok = false;
+    runIn(inputEnvironment(), QStringLiteral("xdotool"), arguments, &ok, 10000);
     return ok;
 }
 
@@ -196,7 +248,7 @@ QImage grabScreen()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("screen.png"));
-    run(QStringLiteral(KELO_GRAB_SCREEN), {file});
+    runIn(inputEnvironment(), QStringLiteral(KELO_GRAB_SCREEN), {file}, nullptr, 10000);
     return QImage(file);
 }
 

@@ -21,7 +21,14 @@
 // of the test session, as a user would.
 namespace e2e {
 
-// The session's display name (":N"), or an empty string when the session
+// The test session is the one whose state directory $KELO_E2E_STATE names:
+// an X session (scripts/xsession), or a Wayland session under a desktop's
+// compositor nested on an X server (scripts/wsession), where programs run
+// on the compositor and its XWayland, and the pointer and keys are sent to
+// the X server it is nested on.
+
+// The session's display name (":N"): the one that takes the pointer and
+// keys, and shows the whole screen. An empty string when the session
 // fixture did not start.
 QString display();
 
@@ -30,8 +37,13 @@ QString sessionBus();
 
 // The environment a program on the test display runs with: the test's own,
 // with DISPLAY pointing at the session, the session's bus and runtime
-// directory, and Qt's off-screen platform removed.
+// directory, and Qt's off-screen platform removed. In a Wayland session:
+// the compositor's WAYLAND_DISPLAY, its XWayland as DISPLAY, and the
+// session's own bus, type and desktop.
 QProcessEnvironment displayEnvironment();
+
+// The environment for the display of display(): where input goes in.
+QProcessEnvironment inputEnvironment();
 
 // The environment for a program whose settings button must not start the
 // desktop's real settings program: no desktop named, and a stand-in
@@ -60,8 +72,14 @@ struct Program {
 // whether it ended with status 0.
 QByteArray run(const QString &program, const QStringList &arguments, bool *ok = nullptr, int timeoutMs = 10000);
 
-// xdotool with the given arguments; true when it succeeded.
+// xdotool with the given arguments, on the programs' display (windows are
+// found and activated there); true when it succeeded.
 bool xdotool(const QStringList &arguments);
+
+// xdotool on display(), for the pointer and keys: the same as xdotool() in
+// an X session; in a Wayland session the compositor hands them on to its
+// clients, native or on XWayland.
+bool input(const QStringList &arguments);
 
 // The first mapped top-level window whose WM_CLASS matches `className`,
 // polled until `timeoutMs` passes; 0 when none shows up.
