@@ -29,8 +29,8 @@ void loadJapaneseTranslations(QApplication &app)
 
 void prepareProcess()
 {
-    qInstallMessageHandler(dropMessage);
     quietProcess();
+    qInstallMessageHandler(dropMessage);
 }
 
 QApplication &createApplication(int &argc, char **argv, Screen screen)

@@ -18,4 +18,14 @@ namespace platform {
 // terminate() in the programs; tests hand in their own.
 void endAfter(std::chrono::milliseconds limit, std::function<void()> end);
 
+// From now on SIGTERM, SIGINT and SIGHUP (the host or the session ending)
+// end the process as a close does: at once, status 0, nothing written.
+void endQuietlyOnSignals();
+
+// Claims the end of the process for one last write, which terminate()
+// follows: from here on no signal ends the process, so the write happens
+// whole or, when this answers false, not at all (a signal is ending the
+// process already, on another thread: write nothing and terminate()).
+[[nodiscard]] bool claimEnding();
+
 } // namespace platform
