@@ -18,6 +18,13 @@ namespace platform {
 // terminate() in the programs; tests hand in their own.
 void endAfter(std::chrono::milliseconds limit, std::function<void()> end);
 
+// From now on exit(), whoever calls it and with whatever status, ends the
+// process at once with status 0, running no destructor and no handler
+// registered before. Call it once the program runs: a library that ends the
+// process (Qt's X11 plugin when the display goes away) then ends it as the
+// host expects.
+void endEveryExitWithZero();
+
 // From now on SIGTERM, SIGINT and SIGHUP (the host or the session ending)
 // end the process as a close does: at once, status 0, nothing written.
 void endQuietlyOnSignals();
