@@ -116,11 +116,12 @@ private slots:
             return std::pair{flag, text};
         });
         if (asked.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-            // Let the waiting open() go: a writer comes and leaves.
-            const int writer = ::open(m_file.constData(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0)
-                ::close(writer);
-            asked.wait();
+            // Let each waiting open() go: a writer comes and leaves.
+            do {
+                const int writer = ::open(m_file.constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            } while (asked.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
             QFAIL("reading the preferences waited on their file");
         }
         const auto [flag, text] = asked.get();
