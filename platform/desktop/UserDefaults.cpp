@@ -14,11 +14,19 @@ namespace platform {
 namespace {
 
 // The file of the user's preferences: where QSettings keeps them in its
-// user scope, under "Kelo" and the application's name.
+// user scope, under "Kelo" and the application's name. The folder is asked
+// of QSettings itself (QSettings::setPath may have moved it), through
+// names that have no file anywhere, so that nothing is opened on the way.
 QString settingsPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Kelo/")
-           + QCoreApplication::applicationName() + QStringLiteral(".conf");
+    const QString organization = QStringLiteral("Kelo.none");
+    const QString application = QStringLiteral("none");
+    const QSettings nowhere(QSettings::NativeFormat, QSettings::UserScope, organization, application);
+    const QString file = nowhere.fileName();
+    const QString tail = QLatin1Char('/') + organization + QLatin1Char('/') + application + QStringLiteral(".conf");
+    const QString folder = file.endsWith(tail) ? file.chopped(tail.size())
+                                               : QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return folder + QStringLiteral("/Kelo/") + QCoreApplication::applicationName() + QStringLiteral(".conf");
 }
 
 // The preferences, when their file may be read and written as one: a
