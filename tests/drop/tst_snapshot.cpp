@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <optional>
 
 using platform::SystemColor;
@@ -449,6 +450,7 @@ private slots:
         QTest::addColumn<bool>("written");
         QTest::newRow("FIFO") << QStringLiteral("fifo.png") << false;
         QTest::newRow("link to a FIFO") << QStringLiteral("fifo-link.png") << false;
+        QTest::newRow("device") << QStringLiteral("device.png") << false;
         QTest::newRow("link to a device") << QStringLiteral("device-link.png") << false;
         QTest::newRow("dangling link") << QStringLiteral("dangling.png") << false;
         QTest::newRow("link to a regular file") << QStringLiteral("file-link.png") << true;
@@ -461,7 +463,11 @@ private slots:
         const QByteArray root = QFile::encodeName(work.path()) + '/';
         QVERIFY(::mkfifo(root + "fifo.png", 0644) == 0);
         QVERIFY(::symlink("fifo.png", root + "fifo-link.png") == 0);
-        QVERIFY(::symlink("/dev/null", root + "device-link.png") == 0);
+        // A device of the test's own: one that a fault would replace must
+        // not be the system's.
+        if (::mknod(root + "device.png", S_IFCHR | 0666, makedev(1, 3)) != 0 && name.startsWith(QLatin1String("device")))
+            QSKIP("this user may not make device nodes");
+        QVERIFY(::symlink("device.png", root + "device-link.png") == 0);
         QVERIFY(::symlink("gone.png", root + "dangling.png") == 0);
         QVERIFY(::symlink("file.png", root + "file-link.png") == 0);
         QFile file(work.filePath(QStringLiteral("file.png")));

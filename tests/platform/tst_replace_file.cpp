@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -67,7 +68,8 @@ private slots:
         QTest::newRow("FIFO") << QByteArray("fifo.png") << QByteArray("fifo");
         QTest::newRow("socket") << QByteArray("socket.png") << QByteArray("socket");
         QTest::newRow("link to a FIFO") << QByteArray("fifo-link.png") << QByteArray("link fifo-target");
-        QTest::newRow("link to a device") << QByteArray("device-link.png") << QByteArray("link /dev/null");
+        QTest::newRow("device") << QByteArray("device.png") << QByteArray("device");
+        QTest::newRow("link to a device") << QByteArray("device-link.png") << QByteArray("link device-target");
         QTest::newRow("link to a folder") << QByteArray("folder-link.png") << QByteArray("link .");
         QTest::newRow("dangling link") << QByteArray("dangling.png") << QByteArray("link gone.png");
         QTest::newRow("link loop") << QByteArray("loop.png") << QByteArray("link loop.png");
@@ -82,6 +84,11 @@ private slots:
             QVERIFY(::mkdir(path.constData(), 0755) == 0);
         } else if (makeCommand == "fifo") {
             QVERIFY(::mkfifo(path.constData(), 0644) == 0);
+        } else if (makeCommand == "device") {
+            // A device of the test's own: one that a fault would replace
+            // must not be the system's.
+            if (::mknod(path.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("this user may not make device nodes");
         } else if (makeCommand == "socket") {
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
@@ -95,6 +102,8 @@ private slots:
             const QByteArray target = makeCommand.mid(5);
             if (target == "fifo-target")
                 QVERIFY(::mkfifo(at(target).constData(), 0644) == 0);
+            if (target == "device-target" && ::mknod(at(target).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("this user may not make device nodes");
             QVERIFY(::symlink(target.constData(), path.constData()) == 0);
         }
         const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
