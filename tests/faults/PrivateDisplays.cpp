@@ -74,8 +74,35 @@ bool PrivateXServer::start()
     return false;
 }
 
+bool PrivateXServer::startWindowManager()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
+    m_windowManager.setProcessEnvironment(environment);
+    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+    m_windowManager.start(QStringLiteral("openbox"), {});
+    if (!m_windowManager.waitForStarted(10000))
+        return false;
+    // It manages once it names itself on the root window.
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        QProcess property;
+        property.setProcessEnvironment(environment);
+        property.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        if (property.waitForFinished(5000) && property.readAllStandardOutput().contains("window id"))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 void PrivateXServer::kill()
 {
+    if (m_windowManager.state() != QProcess::NotRunning) {
+        m_windowManager.kill();
+        m_windowManager.waitForFinished(10000);
+    }
     if (m_server.state() == QProcess::NotRunning)
         return;
     m_server.kill();

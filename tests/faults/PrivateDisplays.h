@@ -20,11 +20,14 @@ public:
     bool start();
     // Its display name, ":N".
     QByteArray display() const { return m_display; }
+    // Starts a window manager on it (openbox); true once it manages.
+    bool startWindowManager();
     // Kills it at once (SIGKILL), as a crash would.
     void kill();
 
 private:
     QProcess m_server;
+    QProcess m_windowManager;
     QByteArray m_display;
 };
 

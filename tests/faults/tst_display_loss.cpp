@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -49,6 +50,16 @@ QByteArrayList windowsOf(const QByteArray &display, qint64 pid, int count)
     }
 }
 
+// Whether `pid` still runs (has not ended, not even as a zombie).
+bool runs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
 bool mapsContain(qint64 pid, const QByteArray &name)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
@@ -77,7 +88,7 @@ class TestDisplayLoss : public QObject {
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("chooser");
+        QTest::addColumn<bool>("press");
     }
 
     static QStringList missingFolder() { return {QStringLiteral("写真=/nonexistent/kelo/写真")}; }
@@ -100,17 +111,28 @@ private slots:
         QTest::newRow("picker, window shown") << QStringLiteral(KELO_DROP) << QStringList() << false;
         QTest::newRow("picker, folder chooser open") << QStringLiteral(KELO_DROP) << QStringList() << true;
         QTest::newRow("readiness helper, window shown") << QStringLiteral(KELO_READY) << missingFolder() << false;
+        QTest::newRow("readiness helper, hidden after the settings were opened")
+            << QStringLiteral(KELO_READY) << missingFolder() << true;
     }
 
     void xServerKilled()
     {
         QFETCH(QString, program);
         QFETCH(QStringList, arguments);
-        QFETCH(bool, chooser);
+        QFETCH(bool, press);
+        const bool chooser = press && program == QStringLiteral(KELO_DROP);
+        const bool settings = press && !chooser;
         PrivateXServer server;
         QVERIFY(server.start());
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
+        // The settings button starts a stand-in for the desktop's settings
+        // program, which notes that it ran and stays.
+        const QString record = m_home.filePath(QStringLiteral("standin-%1.log").arg(QTest::currentDataTag()).replace(u' ', u'-'));
+        env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+        env.insert(QStringLiteral("PATH"), QStringLiteral(KELO_SETTINGS_STANDIN_DIR ":") + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("KELO_STANDIN_RECORD"), record);
+        env.insert(QStringLiteral("KELO_STANDIN_SLEEP"), QStringLiteral("30"));
         QProcess running;
         running.setProcessEnvironment(env);
         running.start(program, arguments);
@@ -122,6 +144,22 @@ private slots:
             xdotool(server.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(windows.first())});
             xdotool(server.display(), {QStringLiteral("key"), QStringLiteral("Return")});
             QCOMPARE(windowsOf(server.display(), running.processId(), 2).size(), 2);
+        }
+        if (settings) {
+            xdotool(server.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(windows.first())});
+            xdotool(server.display(), {QStringLiteral("key"), QStringLiteral("space")});
+            // The settings program started, the user closes the window:
+            // the program goes on without it.
+            QTRY_VERIFY_WITH_TIMEOUT(QFile(record).size() > 0, 10000);
+            QVERIFY(server.startWindowManager());
+            QProcess close;
+            QProcessEnvironment closeEnvironment = QProcessEnvironment::systemEnvironment();
+            closeEnvironment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
+            close.setProcessEnvironment(closeEnvironment);
+            close.start(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::fromLatin1(windows.first())});
+            QVERIFY(close.waitForFinished(10000));
+            QTRY_VERIFY_WITH_TIMEOUT(windowsOf(server.display(), running.processId(), 0).isEmpty(), 10000);
+            QVERIFY2(runs(running.processId()), "ended when its window was closed");
         }
         server.kill();
         verifyQuietEnd(running);
