@@ -127,12 +127,11 @@ private slots:
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
         // The settings button starts a stand-in for the desktop's settings
-        // program, which notes that it ran and stays.
+        // program, which notes that it ran.
         const QString record = m_home.filePath(QStringLiteral("standin-%1.log").arg(QTest::currentDataTag()).replace(u' ', u'-'));
         env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
         env.insert(QStringLiteral("PATH"), QStringLiteral(KELO_SETTINGS_STANDIN_DIR ":") + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("KELO_STANDIN_RECORD"), record);
-        env.insert(QStringLiteral("KELO_STANDIN_SLEEP"), QStringLiteral("30"));
         QProcess running;
         running.setProcessEnvironment(env);
         running.start(program, arguments);
