@@ -13,4 +13,10 @@
 //  4. there is no display to show the window on, outside snapshot mode
 //     (main.cpp);
 //  5. snapshot mode, once the PNG is written or could not be
-//     (runSnapshotMode, Snapshot.h).
+//     (runSnapshotMode, Snapshot.h);
+//  6. SIGTERM, SIGINT or SIGHUP, unless the hand-off has begun: it then
+//     ends the process itself (platform::endQuietlyOnSignals);
+//  7. the display goes away under the running program: Qt's own ending
+//     gives status 0 (platform::endEveryExitWithZero, ZeroStatus.cpp).
+// A display that lacks the screen asked for, or does not answer within a
+// few seconds, counts as none (4; snapshot mode renders off screen).

@@ -62,9 +62,22 @@ bool taken(platform::ItemKind kind, bool extensionTaken)
     switch (kind) {
     case platform::ItemKind::Missing: return false;
     case platform::ItemKind::Directory: return true;
-    case platform::ItemKind::Other: return extensionTaken;
+    case platform::ItemKind::File: return extensionTaken;
+    // A FIFO, a device or a socket under an image's name: a reader that
+    // opens it blocks, or writes into the device.
+    case platform::ItemKind::Other: return false;
     }
     return false;
+}
+
+// A file URL naming this machine: no host, or "localhost". Any other host
+// names a file elsewhere, whose path means nothing here.
+bool onThisMachine(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return false;
+    const QString host = url.host();
+    return host.isEmpty() || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -86,7 +99,7 @@ QList<QUrl> acceptableOf(const QList<QUrl> &urls)
     paths.reserve(urls.size());
     extensionTaken.reserve(urls.size());
     for (qsizetype i = 0; i < urls.size(); ++i) {
-        if (urls[i].isLocalFile()) {
+        if (onThisMachine(urls[i])) {
             local.append(i);
             paths.append(pathBytes(urls[i]));
             extensionTaken.append(takenExtension(paths.last()));

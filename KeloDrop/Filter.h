@@ -18,9 +18,11 @@ QByteArray pathBytes(const QUrl &url);
 // Appends pathBytes(url) to `out`, for building many paths into one buffer.
 void appendPathBytes(QByteArray &out, const QUrl &url);
 
-// Whether a dragged item is taken: an existing folder of any name, or an
-// existing other item whose name's extension, lower-cased, is in EXTS.
-// A symbolic link counts by its own name and is followed for the test.
+// Whether a dragged item is taken: a file URL of this machine (no host, or
+// localhost) naming an existing folder of any name, or an existing regular
+// file whose name's extension, lower-cased, is in EXTS. A symbolic link
+// counts by its own name and is followed for the test: it must lead to a
+// folder or a regular file. FIFOs, devices and sockets are never taken.
 bool acceptable(const QUrl &url);
 
 // The items of `urls` that acceptable() takes, in order, duplicates kept.

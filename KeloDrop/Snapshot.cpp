@@ -4,7 +4,9 @@
 #include "KeloDrop/DropView.h"
 #include "platform/application/Application.h"
 #include "platform/drawing/WindowCapture.h"
+#include "platform/files/ReplaceFile.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QWidget>
@@ -40,7 +42,8 @@ void showDragOver(QWidget &window, DropView &dropTarget)
 bool snapshot(QWidget &window, const QString &path)
 {
     const QByteArray png = platform::encodePng(platform::captureWindow(window));
-    return !png.isEmpty() && platform::writeFile(path, png);
+    const QByteArray file = QFile::encodeName(path);
+    return !png.isEmpty() && platform::replaceRegularFile(file.constData(), png.constData(), size_t(png.size()));
 }
 
 void runSnapshotMode(QWidget &window, DropView &dropTarget, const QString &path)

@@ -24,8 +24,11 @@ bool snapshotHot();
 // plain child of the window, outside its layout.
 void showDragOver(QWidget &window, DropView &dropTarget);
 
-// Renders the window, title bar included, into a PNG file at `path`.
-// False when nothing was written; nothing is reported.
+// Renders the window, title bar included, into a PNG file at `path`: a
+// regular file there (or where a link there leads) is replaced whole, a new
+// one is made where nothing is, and anything else there (a folder, a FIFO,
+// a device, a socket) is left as it is. False when nothing was written;
+// nothing is reported.
 bool snapshot(QWidget &window, const QString &path);
 
 // The whole of snapshot mode: the drag-over look when asked for, the PNG,

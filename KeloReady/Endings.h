@@ -17,6 +17,14 @@
 //  6. every folder can be listed at a refresh tick (the window's onAllDone);
 //  7. the user closes the window before ever opening the settings;
 //  8. TIME_LIMIT after start, below.
+// At any time:
+//  9. SIGTERM, SIGINT or SIGHUP (platform::endQuietlyOnSignals, armed by
+//     the launcher's quietProcess);
+// 10. the display goes away under the running program: Qt's own ending
+//     gives status 0 (platform::endEveryExitWithZero, and the launcher's
+//     own _exit, ZeroStatus.cpp).
+// A display that lacks the screen asked for, or does not answer within a
+// few seconds, counts as none (5).
 
 // The time limit of a run, counted from the process's start. Two clocks
 // hold it: the watchdog thread armed first thing in the launcher

@@ -1,6 +1,7 @@
 #include "platform/application/Application.h"
 
 #include "platform/drawing/Fonts.h"
+#include "platform/process/Ending.h"
 #include "platform/process/Quiet.h"
 
 #include <QApplication>
@@ -13,7 +14,14 @@ namespace platform {
 
 namespace {
 
-void dropMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
+void dropMessage(QtMsgType type, const QMessageLogContext &, const QString &)
+{
+    // Qt aborts after a fatal message: among others, when the display went
+    // away between its choice and Qt's own connection to it. Every end of
+    // the program is status 0 with nothing written.
+    if (type == QtFatalMsg)
+        terminate();
+}
 
 void loadJapaneseTranslations(QApplication &app)
 {
@@ -29,8 +37,8 @@ void loadJapaneseTranslations(QApplication &app)
 
 void prepareProcess()
 {
-    qInstallMessageHandler(dropMessage);
     quietProcess();
+    qInstallMessageHandler(dropMessage);
 }
 
 QApplication &createApplication(int &argc, char **argv, Screen screen)
@@ -50,6 +58,9 @@ QApplication &createApplication(int &argc, char **argv, Screen screen)
 
 int run(std::function<void()> didFinishLaunching)
 {
+    // Qt's X11 plugin ends a running program with exit(1) when the display
+    // goes away; every end of a running program is status 0.
+    endEveryExitWithZero();
     QTimer::singleShot(0, qApp, std::move(didFinishLaunching));
     return QApplication::exec();
 }

@@ -11,7 +11,9 @@ namespace platform {
 // Makes sure the process never writes to stderr and survives a closed
 // stdout pipe: Qt's messages are dropped, and quietProcess() (process/Quiet.h)
 // sends anything a library prints to stderr to /dev/null and ignores
-// SIGPIPE. Call first thing in main(), before any Qt object exists.
+// SIGPIPE. A fatal message of Qt's, after which Qt would abort, ends the
+// process with status 0 instead. Call first thing in main(), before any Qt
+// object exists.
 void prepareProcess();
 
 // How the application object is to be made.

@@ -34,7 +34,10 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 void handOffAndExit(const QByteArray &bytes)
 {
-    writeAll(STDOUT_FILENO, bytes);
+    // One write or none: a signal that ends the process first leaves stdout
+    // empty, and none cuts the write short.
+    if (claimEnding())
+        writeAll(STDOUT_FILENO, bytes);
     terminate();
 }
 

@@ -6,7 +6,10 @@ namespace platform {
 
 // The user's own preferences for this program, kept across runs (QSettings
 // in the user scope, under the application's name). An absent Boolean
-// reads false, an absent string empty.
+// reads false, an absent string empty. Preferences that cannot be read
+// (their file not a regular file, unreadable, or not well-formed) read as
+// absent, at once; a write that cannot be made is dropped and changes
+// nothing, neither the file nor what is at its path.
 bool boolForKey(const QString &key);
 void setBool(const QString &key, bool value);
 QString stringForKey(const QString &key);

@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QLayout>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QWidget>
@@ -69,23 +68,6 @@ QByteArray encodePng(const QImage &image)
     if (image.isNull() || !image.save(&buffer, "PNG"))
         return {};
     return bytes;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    if (path.isEmpty())
-        return false;
-    // A reader never sees half a file where the folder lets us write a new
-    // one beside it; otherwise the file is overwritten in place.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace platform

@@ -3,7 +3,6 @@
 #include <QImage>
 
 class QByteArray;
-class QString;
 class QWidget;
 
 namespace platform {
@@ -14,11 +13,6 @@ namespace platform {
 // device pixel ratio. The window is rendered off screen; it is never shown,
 // moved or activated, and it need never have been shown before.
 QImage captureWindow(QWidget &window);
-
-// Writes `bytes` to the file at `path` (relative to the current directory
-// unless absolute), replacing a file already there. False when the file
-// cannot be written; nothing is reported anywhere.
-bool writeFile(const QString &path, const QByteArray &bytes);
 
 // `image` encoded as PNG; empty when encoding fails.
 QByteArray encodePng(const QImage &image);

@@ -18,7 +18,9 @@ ItemKind kindOfStat(int result, const struct stat &st)
 {
     if (result != 0)
         return ItemKind::Missing;
-    return S_ISDIR(st.st_mode) ? ItemKind::Directory : ItemKind::Other;
+    if (S_ISDIR(st.st_mode))
+        return ItemKind::Directory;
+    return S_ISREG(st.st_mode) ? ItemKind::File : ItemKind::Other;
 }
 
 // Where `path` splits into its folder and a name that can be looked up
@@ -147,7 +149,7 @@ QList<ItemKind> itemKinds(const QByteArrayList &paths)
         for (qsizetype i = begin; i < end; ++i) {
             switch (listed.value(i - begin, DT_UNKNOWN)) {
             case DT_DIR: kinds.append(ItemKind::Directory); break;
-            case DT_REG:
+            case DT_REG: kinds.append(ItemKind::File); break;
             case DT_FIFO:
             case DT_SOCK:
             case DT_CHR:

@@ -6,12 +6,14 @@
 
 namespace platform {
 
-enum class ItemKind { Missing, Directory, Other };
+// What is at a path: nothing, a folder, a regular file, or anything else
+// (a FIFO, a device, a socket), which no reader can take for a file.
+enum class ItemKind { Missing, Directory, File, Other };
 
 // What is at `path`, asked of the file system on the path's own bytes.
-// A symbolic link in the last component is followed; a dangling link, or a
-// path behind a folder without search permission, or bytes holding a NUL
-// (no file name can), is Missing.
+// A symbolic link in the last component is followed, so a link counts as
+// what it points at; a dangling link, or a path behind a folder without
+// search permission, or bytes holding a NUL (no file name can), is Missing.
 ItemKind itemKind(const QByteArray &path);
 
 // itemKind for many paths in a row. While paths stay in one folder, that

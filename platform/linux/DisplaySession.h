@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <chrono>
+
 // How selectDisplay() decides on Linux, between X11 and Wayland.
 namespace platform {
 
@@ -13,10 +15,22 @@ struct DisplaySession {
     QByteArray requestedPlatform; // QT_QPA_PLATFORM; may be a list such as "wayland;xcb"
     QByteArray sessionType;       // XDG_SESSION_TYPE
     bool xServerAnswers = false;
-    bool waylandReachable = false; // a compositor socket and Qt's Wayland plugin
+    bool waylandReachable = false; // a compositor that answers, and Qt's Wayland plugin
 };
 
+// How long a display server has to answer before it counts as not there.
+inline constexpr std::chrono::milliseconds DisplayAnswerLimit{3000};
+
 DisplaySession currentDisplaySession();
+
+// Whether the X server that DISPLAY names answers within `limit`, and has
+// the screen DISPLAY names. A server that takes the connection and never
+// answers, or one without that screen, is not there for Qt.
+bool xServerAnswers(std::chrono::milliseconds limit);
+
+// Whether the compositor that WAYLAND_DISPLAY names answers a request
+// within `limit`, and Qt has its Wayland plugin.
+bool waylandReachable(std::chrono::milliseconds limit);
 
 // The Qt platform plugin to start on ("xcb", "wayland", or an off-screen
 // plugin named explicitly), or empty when there is no display to reach.

@@ -1,15 +1,69 @@
 #include "platform/process/Ending.h"
 
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
 namespace platform {
 
+namespace {
+
+// Who ends the process: whoever moves it out of Running first.
+enum Ending : int { Running, ByLastWrite, BySignal };
+std::atomic<int> ending{Running};
+static_assert(std::atomic<int>::is_always_lock_free, "read and written in a signal handler");
+
+constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void endOnSignal(int)
+{
+    int expected = Running;
+    if (ending.compare_exchange_strong(expected, BySignal))
+        _exit(0);
+    // A last write is under way on another thread; it ends the process.
+}
+
+} // namespace
+
 void terminate()
 {
     std::fflush(stdout);
     _exit(0);
+}
+
+void endEveryExitWithZero()
+{
+    // Handlers run last registered first: this one before those registered
+    // earlier, which never run.
+    std::atexit([] { _exit(0); });
+}
+
+void endQuietlyOnSignals()
+{
+    struct sigaction action{};
+    action.sa_handler = endOnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : EndingSignals)
+        ::sigaction(signal, &action, nullptr);
+}
+
+bool claimEnding()
+{
+    int expected = Running;
+    if (!ending.compare_exchange_strong(expected, ByLastWrite))
+        return false;
+    // Nor is the write itself interrupted on this thread.
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : EndingSignals)
+        sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, nullptr);
+    return true;
 }
 
 void endAfter(std::chrono::milliseconds limit, std::function<void()> end)

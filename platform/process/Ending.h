@@ -18,4 +18,21 @@ namespace platform {
 // terminate() in the programs; tests hand in their own.
 void endAfter(std::chrono::milliseconds limit, std::function<void()> end);
 
+// From now on exit(), whoever calls it and with whatever status, ends the
+// process at once with status 0, running no destructor and no handler
+// registered before. Call it once the program runs: a library that ends the
+// process (Qt's X11 plugin when the display goes away) then ends it as the
+// host expects.
+void endEveryExitWithZero();
+
+// From now on SIGTERM, SIGINT and SIGHUP (the host or the session ending)
+// end the process as a close does: at once, status 0, nothing written.
+void endQuietlyOnSignals();
+
+// Claims the end of the process for one last write, which terminate()
+// follows: from here on no signal ends the process, so the write happens
+// whole or, when this answers false, not at all (a signal is ending the
+// process already, on another thread: write nothing and terminate()).
+[[nodiscard]] bool claimEnding();
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/process/Quiet.h"
 
+#include "platform/process/Ending.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,9 +21,29 @@ void toDevNull(int fd)
 
 } // namespace
 
+void openStandardDescriptors()
+{
+    // The lowest free descriptor is taken first: each /dev/null opened
+    // here fills the lowest closed one of 0, 1 and 2, until one lands above
+    // them and is not needed.
+    for (;;) {
+        const int fd = ::open("/dev/null", O_RDWR);
+        if (fd < 0)
+            return;
+        if (fd > STDERR_FILENO) {
+            ::close(fd);
+            return;
+        }
+    }
+}
+
 void quietProcess()
 {
+    // First of all: any file or connection opened from here on (the one to
+    // /dev/null below, the display's) must not become stdout.
+    openStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
+    endQuietlyOnSignals();
 #ifndef KELO_KEEP_STDERR
     // Sanitizer builds keep stderr so that their reports stay visible.
     toDevNull(STDERR_FILENO);

@@ -5,10 +5,17 @@
 // does this and drops Qt's own messages too.
 namespace platform {
 
-// Anything written to stderr goes to /dev/null, and SIGPIPE is ignored (a
-// write to a closed stdout pipe then fails with EPIPE instead of killing
-// the process).
+// Descriptors 0, 1 and 2 are open (openStandardDescriptors), anything
+// written to stderr goes to /dev/null, SIGPIPE is ignored (a write to a
+// closed stdout pipe then fails with EPIPE instead of killing the process),
+// and SIGTERM, SIGINT and SIGHUP end the process as a close does
+// (endQuietlyOnSignals, Ending.h). Call it before anything opens a file.
 void quietProcess();
+
+// Puts /dev/null on each of descriptors 0, 1 and 2 that the host left
+// closed. Otherwise the next file or connection opened takes the lowest
+// closed number, and what the program means for stdout goes into it.
+void openStandardDescriptors();
 
 // For a program that never writes to stdout: puts /dev/null in its place,
 // so that the host's pipe is let go of when the process ends, whatever

@@ -42,6 +42,16 @@ private slots:
         QVERIFY(::symlink("a.png", at("image-link.txt").constData()) == 0);
         QVERIFY(::symlink("gone.png", at("dangling.png").constData()) == 0);
         QVERIFY(::symlink("x.gif", at("folder-link").constData()) == 0);
+        // Neither files nor folders, under images' names.
+        QVERIFY(::mkfifo(at("fifo.png").constData(), 0644) == 0);
+        QVERIFY(::symlink("/dev/null", at("device-link.png").constData()) == 0);
+        QVERIFY(::mkfifo(at("fifo-folder.gif").constData(), 0644) == 0);
+        // A crowd, which the filter tests by listing its folder.
+        QVERIFY(::mkdir(at("crowd").constData(), 0755) == 0);
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(makeFile("crowd/" + QByteArray::number(i) + ".png"));
+        QVERIFY(::mkfifo(at("crowd/fifo.png").constData(), 0644) == 0);
+        QVERIFY(::symlink("/dev/zero", at("crowd/device.jpg").constData()) == 0);
     }
 
     void acceptable_data()
@@ -84,6 +94,17 @@ private slots:
         QTest::newRow("http URL") << QUrl("http://example.com/a.png") << false;
         QTest::newRow("https URL of a local file's path") << QUrl("https://localhost" + QFile::decodeName(at("a.png")))
                                                            << false;
+        row("fifo.png", false);
+        row("device-link.png", false);
+        row("fifo-folder.gif", false);
+        // Only a file URL of this machine names a local file.
+        const QString aPng = QFile::decodeName(at("a.png").toPercentEncoding("/"));
+        const QString empty = QFile::decodeName(at("empty").toPercentEncoding("/"));
+        QTest::newRow("file URL naming localhost") << QUrl("file://localhost" + aPng) << true;
+        QTest::newRow("file URL naming LOCALHOST") << QUrl("file://LOCALHOST" + aPng) << true;
+        QTest::newRow("file URL naming another host") << QUrl("file://otherhost" + aPng) << false;
+        QTest::newRow("folder URL naming another host") << QUrl("file://otherhost" + empty) << false;
+        QTest::newRow("file URL naming an address") << QUrl("file://192.0.2.1" + aPng) << false;
         QTest::newRow("empty URL") << QUrl() << false;
         QTest::newRow("file URL without path") << QUrl("file://") << false;
     }
@@ -93,6 +114,26 @@ private slots:
         QFETCH(QUrl, url);
         QFETCH(bool, taken);
         QCOMPARE(::acceptable(url), taken);
+        // The same answer for an item among many in one folder.
+        QList<QUrl> many;
+        for (int i = 0; i < 40; ++i)
+            many << urlOf("crowd/" + QByteArray::number(i) + ".png");
+        QCOMPARE(acceptableOf(many << url).size(), taken ? 41 : 40);
+    }
+
+    // Among many items of one folder, where the folder's listing gives each
+    // name's type, a FIFO and a link to a device are still left out, and
+    // another host's file too.
+    void crowdKeepsOnlyFilesAndFolders()
+    {
+        QList<QUrl> urls;
+        for (int i = 0; i < 40; ++i)
+            urls << urlOf("crowd/" + QByteArray::number(i) + ".png");
+        const QList<QUrl> files = urls;
+        urls.insert(5, urlOf("crowd/fifo.png"));
+        urls.insert(20, urlOf("crowd/device.jpg"));
+        urls.insert(30, QUrl("file://otherhost" + QFile::decodeName(at("crowd/1.png").toPercentEncoding("/"))));
+        QCOMPARE(acceptableOf(urls), files);
     }
 };
 

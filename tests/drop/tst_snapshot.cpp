@@ -16,6 +16,8 @@
 #include <QWidget>
 
 #include <cmath>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <optional>
 
 using platform::SystemColor;
@@ -437,6 +439,57 @@ private slots:
         QVERIFY(!QFileInfo::exists(work.filePath(path)) || QFileInfo(work.filePath(path)).isDir());
         QCOMPARE(QDir(work.filePath("locked")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         QCOMPARE(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("locked")});
+    }
+
+    // Only a regular file is replaced: whatever else is at the path stays
+    // as it was, and the run ends as it does when the file cannot be
+    // written. A link to a regular file is followed and stays a link.
+    void onlyRegularFilesAreReplaced_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("FIFO") << QStringLiteral("fifo.png") << false;
+        QTest::newRow("link to a FIFO") << QStringLiteral("fifo-link.png") << false;
+        QTest::newRow("device") << QStringLiteral("device.png") << false;
+        QTest::newRow("link to a device") << QStringLiteral("device-link.png") << false;
+        QTest::newRow("dangling link") << QStringLiteral("dangling.png") << false;
+        QTest::newRow("link to a regular file") << QStringLiteral("file-link.png") << true;
+    }
+    void onlyRegularFilesAreReplaced()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, written);
+        QTemporaryDir work;
+        const QByteArray root = QFile::encodeName(work.path()) + '/';
+        QVERIFY(::mkfifo(root + "fifo.png", 0644) == 0);
+        QVERIFY(::symlink("fifo.png", root + "fifo-link.png") == 0);
+        // A device of the test's own: one that a fault would replace must
+        // not be the system's.
+        if (::mknod(root + "device.png", S_IFCHR | 0666, makedev(1, 3)) != 0 && name.startsWith(QLatin1String("device")))
+            QSKIP("this user may not make device nodes");
+        QVERIFY(::symlink("device.png", root + "device-link.png") == 0);
+        QVERIFY(::symlink("gone.png", root + "dangling.png") == 0);
+        QVERIFY(::symlink("file.png", root + "file-link.png") == 0);
+        QFile file(work.filePath(QStringLiteral("file.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const auto kinds = [&] {
+            QStringList each;
+            for (const QString &entry : QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+                struct stat st{};
+                ::lstat(root + QFile::encodeName(entry), &st);
+                each << entry + QLatin1Char(' ') + QString::number(st.st_mode & S_IFMT, 8);
+            }
+            return each;
+        };
+        const QStringList before = kinds();
+
+        const Run run = runKeloDrop({{"KELO_DROP_SNAPSHOT", work.filePath(name)}}, work.path());
+        VERIFY_QUIET(run);
+        QCOMPARE(kinds(), before);
+        QCOMPARE(QFileInfo(work.filePath(QStringLiteral("file.png"))).size() > 0, written);
+        if (written)
+            QCOMPARE(QImage(work.filePath(name)), picture(false, 1));
     }
 };
 

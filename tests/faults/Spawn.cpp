@@ -73,6 +73,8 @@ Spawned spawn(const QByteArray &program, const QByteArrayList &arguments, const 
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    for (const int fd : options.closed)
+        posix_spawn_file_actions_addclose(&actions, fd);
     if (options.readerGone) {
         ::close(out[0]);
         out[0] = -1;
@@ -100,6 +102,8 @@ Spawned spawn(const QByteArray &program, const QByteArrayList &arguments, const 
         if (!done)
             ::kill(pid, SIGKILL);
     });
+    if (options.started)
+        options.started(pid);
     std::thread errReader([&] { result.err = drain(err[0]); });
     if (out[0] >= 0) {
         result.out = options.reader ? options.reader(out[0]) : drain(out[0]);

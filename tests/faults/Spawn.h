@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QElapsedTimer>
+#include <QList>
+
+#include <sys/types.h>
 
 #include <functional>
 #include <optional>
@@ -27,6 +30,10 @@ struct SpawnOptions {
     std::function<QByteArray(int fd)> reader;
     // The program's stdout is a pipe whose read end is closed before it starts.
     bool readerGone = false;
+    // Descriptors the program starts without, as a host may leave them.
+    QList<int> closed;
+    // Called with the program's process id once it runs, before the reader.
+    std::function<void(pid_t)> started;
 };
 
 Spawned spawn(const QByteArray &program, const QByteArrayList &arguments, const SpawnOptions &options = {});

@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -41,6 +43,20 @@ std::function<QByteArray(int)> slowReader(int chunk, std::chrono::microseconds p
         }
         return all;
     };
+}
+
+// Whether the process has a handler of its own for `signal` yet, as
+// /proc tells it (SigCgt, a mask in hexadecimal, bit signal - 1).
+bool catches(pid_t pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
 }
 
 const QByteArrayList NoDisplay{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
@@ -86,6 +102,101 @@ private slots:
             return;
         QCOMPARE(run.out.size(), std::min(readUpTo, expected.size()));
         QVERIFY(run.out == expected.left(run.out.size()));
+    }
+
+    // A host may start the picker with stdout, or all three standard
+    // descriptors, closed. The paths then go nowhere; above all not into
+    // the next file or connection the program opened, which took the
+    // lowest free number.
+    void handOffNeverGoesIntoAnotherDescriptor_data()
+    {
+        QTest::addColumn<QList<int>>("closed");
+        QTest::newRow("stdout closed") << QList<int>{1};
+        QTest::newRow("stdout and stderr closed") << QList<int>{1, 2};
+        QTest::newRow("all three closed") << QList<int>{0, 1, 2};
+        QTest::newRow("stdin closed") << QList<int>{0};
+    }
+
+    void handOffNeverGoesIntoAnotherDescriptor()
+    {
+        QFETCH(QList<int>, closed);
+        const QByteArray held = root() + "/held-" + QByteArray(QTest::currentDataTag()).replace(' ', '-');
+        SpawnOptions options;
+        options.closed = closed;
+        const Spawned run = spawn(KELO_DROP_FINISH, {"3", held}, options);
+        QVERIFY(run.exited);
+        QCOMPARE(run.status, 0);
+        QFile file(QFile::decodeName(held));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray());
+        if (!closed.contains(1))
+            QCOMPARE(run.out, manyPathsBytes(3));
+    }
+
+    // A signal that arrives while the host is still reading a large hand-off
+    // waits for the write: the host gets every byte or none, and status 0.
+    void signalDuringTheHandOffCutsNothing_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+
+    void signalDuringTheHandOffCutsNothing()
+    {
+        QFETCH(int, signal);
+        const QByteArray expected = manyPathsBytes(20000);
+        std::atomic<pid_t> pid = 0;
+        SpawnOptions options;
+        options.started = [&](pid_t started) { pid = started; };
+        const auto slow = slowReader(4093, std::chrono::microseconds(50), std::numeric_limits<qsizetype>::max());
+        options.reader = [&](int fd) {
+            // The first bytes are in: the write has begun.
+            QByteArray all = slowReader(4093, std::chrono::microseconds(0), 4093)(fd);
+            ::kill(pid, signal);
+            return all + slow(fd);
+        };
+        const Spawned run = spawn(KELO_DROP_FINISH, {"20000"}, options);
+        VERIFY_QUIET_END(run);
+        QCOMPARE(run.out.size(), expected.size());
+        QVERIFY(run.out == expected);
+    }
+
+    // A host or a session that ends sends SIGTERM, SIGHUP or SIGINT: each
+    // program ends as a close does, nothing written, status 0.
+    void signalEndsAsACloseDoes_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<int>("signal");
+        // Off screen, both show their window and wait for the user.
+        const QByteArrayList missing{"写真=" + root() + "/missing"};
+        for (const auto &[name, signal] : {std::pair{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}}) {
+            QTest::addRow("picker, %s", name) << QByteArray(KELO_DROP) << QByteArrayList{} << signal;
+            QTest::addRow("readiness helper, %s", name) << QByteArray(KELO_READY) << missing << signal;
+        }
+    }
+
+    void signalEndsAsACloseDoes()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(int, signal);
+        SpawnOptions options;
+        options.environment = {"QT_QPA_PLATFORM=offscreen", "DISPLAY", "WAYLAND_DISPLAY"};
+        bool caught = false;
+        options.started = [&](pid_t pid) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!(caught = catches(pid, signal)) && clock.elapsed() < 10000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ::kill(pid, signal);
+        };
+        const Spawned run = spawn(program, arguments, options);
+        QVERIFY2(caught, "the signal was never handled");
+        VERIFY_QUIET_END(run);
+        QCOMPARE(run.out, QByteArray());
     }
 
     void readyEndsAtTheLimitWhateverTheProbe_data()

@@ -3,7 +3,9 @@
 #include "KeloDrop/Filter.h"
 #include "KeloDrop/Finish.h"
 #include "Unprivileged.h"
+#include "platform/files/ReplaceFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,7 +34,7 @@ private slots:
     void cleanupTestCase()
     {
         // Open up again what the tests closed, so that the folder can go.
-        for (const char *name : {"closed", "listless", "writeonly", "many-closed", "many-listless"})
+        for (const char *name : {"closed", "listless", "writeonly", "many-closed", "many-listless", "locked"})
             ::chmod(at(name).constData(), 0755);
     }
 
@@ -95,6 +97,32 @@ private slots:
         }
         QVERIFY(::chmod(at(folder).constData(), mode_t(mode)) == 0);
         QCOMPARE(acceptableOf(urls), taken ? urls : QList<QUrl>());
+    }
+
+    // A snapshot into a folder that takes no new file: a regular file there
+    // is overwritten in place, and nothing new appears beside it.
+    void snapshotIntoALockedFolder()
+    {
+        const QByteArray folder = at("locked");
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        const int fd = ::open((folder + "/kept.png").constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QVERIFY(::write(fd, "an old, longer file's contents", 30) == 30);
+        ::close(fd);
+        struct stat before{};
+        QVERIFY(::stat((folder + "/kept.png").constData(), &before) == 0);
+        QVERIFY(::chmod(folder.constData(), 0555) == 0);
+
+        const QByteArray picture("\x89PNG new");
+        QVERIFY(platform::replaceRegularFile(folder + "/kept.png", picture.constData(), size_t(picture.size())));
+        QVERIFY(!platform::replaceRegularFile(folder + "/new.png", picture.constData(), size_t(picture.size())));
+        QFile kept(QFile::decodeName(folder + "/kept.png"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), picture);
+        struct stat after{};
+        QVERIFY(::stat((folder + "/kept.png").constData(), &after) == 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(QDir(QFile::decodeName(folder)).entryList(QDir::Files), QStringList{QStringLiteral("kept.png")});
     }
 };
 

@@ -3,6 +3,7 @@
 #include "KeloReady/App.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "Unprivileged.h"
+#include "platform/desktop/UserDefaults.h"
 
 #include <QFile>
 #include <QLabel>
@@ -91,6 +92,35 @@ private slots:
         QCOMPARE(*ends, 0);
         QVERIFY(::mkdir(later.constData(), 0755) == 0);
         QTRY_COMPARE(*ends, 1);
+    }
+
+    // Preferences whose file may not be read read as absent, and a write
+    // leaves that file as it was: neither its contents nor its permissions
+    // change.
+    void unreadablePreferencesAreLeftAlone()
+    {
+        qputenv("XDG_CONFIG_HOME", m_root);
+        QCoreApplication::setApplicationName(QStringLiteral("KeloReady"));
+        QVERIFY(::mkdir(at("Kelo").constData(), 0700) == 0);
+        const QByteArray file = at("Kelo/KeloReady.conf");
+        const QString key = UseReadyWindow::ASKED_KEY_PREFIX + QStringLiteral("写真");
+        const QByteArray contents = "[General]\n" + key.toUtf8() + "=true\nother=1\n";
+        {
+            QFile settings(QFile::decodeName(file));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write(contents);
+        }
+        QVERIFY(::chmod(file.constData(), 0200) == 0);
+
+        QCOMPARE(platform::boolForKey(key), false);
+        platform::setBool(QStringLiteral("another"), true);
+        struct stat st{};
+        QVERIFY(::stat(file.constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0200));
+        QVERIFY(::chmod(file.constData(), 0600) == 0);
+        QFile settings(QFile::decodeName(file));
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QCOMPARE(settings.readAll(), contents);
     }
 };
 

@@ -1,11 +1,54 @@
 #include "platform/linux/DisplaySession.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 using platform::DisplaySession;
 using platform::WindowSystemNeed;
 
 Q_DECLARE_METATYPE(WindowSystemNeed)
+
+namespace {
+
+// A server that takes connections and never says a word: it listens on
+// `path` (a leading NUL for the abstract namespace) and accepts nobody.
+class SilentServer {
+public:
+    explicit SilentServer(const QByteArray &path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::copy(path.cbegin(), path.cend(), address.sun_path);
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(path.size()));
+        m_listening = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), size) == 0 && ::listen(m_fd, 8) == 0;
+    }
+    ~SilentServer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+
+    bool listening() const { return m_listening; }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+    bool m_listening = false;
+};
+
+} // namespace
 
 class tst_Display : public QObject {
     Q_OBJECT
@@ -62,6 +105,64 @@ private slots:
 
         const DisplaySession session{requested, sessionType, x, wayland};
         QCOMPARE(platform::choosePlatform(session, need), expected);
+    }
+
+    // A display server that takes the connection and never answers counts
+    // as not there once the limit has passed, instead of holding the
+    // program for good.
+    void silentServersAreNotThere()
+    {
+        const qint64 display = 4800 + ::getpid() % 1000;
+        const QByteArray x = "/tmp/.X11-unix/X" + QByteArray::number(display);
+        const SilentServer silentX('\0' + x); // xcb tries the abstract name first
+        QVERIFY(silentX.listening());
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        const SilentServer silentWayland(QFile::encodeName(runtime.path()) + "/wayland-silent");
+        QVERIFY(silentWayland.listening());
+
+        qputenv("DISPLAY", ":" + QByteArray::number(display));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        qputenv("WAYLAND_DISPLAY", "wayland-silent");
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!platform::xServerAnswers(std::chrono::milliseconds(200)));
+        QVERIFY(!platform::waylandReachable(std::chrono::milliseconds(200)));
+        QVERIFY2(clock.elapsed() < 5000, QByteArray::number(clock.elapsed()));
+    }
+
+    // A compositor that answers is there; a socket file nobody listens on
+    // any more is not.
+    void answeringCompositorIsThere()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        const SilentServer compositor(QFile::encodeName(runtime.path()) + "/wayland-kelo");
+        QVERIFY(compositor.listening());
+        std::thread answer([&] {
+            const int client = ::accept4(compositor.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+            char request[12];
+            if (client >= 0 && ::recv(client, request, sizeof request, MSG_WAITALL) == sizeof request)
+                (void)::send(client, "done", 4, MSG_NOSIGNAL);
+            if (client >= 0)
+                ::close(client);
+        });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        qputenv("WAYLAND_DISPLAY", "wayland-kelo");
+        const bool answered = platform::waylandReachable(std::chrono::milliseconds(5000));
+        answer.join();
+        if (!answered && QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"))
+                             .entryList({QStringLiteral("libqwayland*")})
+                             .isEmpty())
+            QSKIP("Qt's Wayland plugin is not installed");
+        QVERIFY(answered);
+
+        {
+            const SilentServer gone(QFile::encodeName(runtime.path()) + "/wayland-gone");
+            QVERIFY(gone.listening());
+        }
+        qputenv("WAYLAND_DISPLAY", "wayland-gone");
+        QVERIFY(!platform::waylandReachable(std::chrono::milliseconds(5000)));
     }
 };
 

@@ -5,7 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +46,20 @@ class TestItemKinds : public QObject {
         return fd >= 0 && ::close(fd) == 0;
     }
 
+    static bool makeSocket(const QByteArray &path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(path.size()) >= sizeof address.sun_path)
+            return false;
+        std::copy(path.cbegin(), path.cend(), address.sun_path);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return bound;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -67,6 +84,13 @@ private slots:
         QVERIFY(::symlink("gone", at("many/33.png").constData()) == 0);
         QVERIFY(makeFile(at("many/\xff.png")));
         QVERIFY(::symlink("many", at("link-to-many").constData()) == 0);
+        // Neither files nor folders, under images' names, alone and among
+        // many, where the folder's listing tells their type.
+        for (const QByteArray &folder : {QByteArray(), QByteArray("many/")}) {
+            QVERIFY(::mkfifo(at(folder + "fifo.png").constData(), 0644) == 0);
+            QVERIFY(::symlink("/dev/null", at(folder + "device.png").constData()) == 0);
+            QVERIFY(makeSocket(at(folder + "socket.png")));
+        }
         // Folders and files in turn: an answer given to the wrong name shows.
         QVERIFY(::mkdir(at("turns").constData(), 0755) == 0);
         for (int i = 0; i < 40; ++i) {
@@ -81,17 +105,20 @@ private slots:
         QTest::addColumn<ItemKind>("kind");
         QTest::newRow("folder") << QByteArray("folder") << ItemKind::Directory;
         QTest::newRow("folder with trailing slash") << QByteArray("folder/") << ItemKind::Directory;
-        QTest::newRow("file") << QByteArray("file.txt") << ItemKind::Other;
-        QTest::newRow("file in a folder") << QByteArray("folder/inner.png") << ItemKind::Other;
+        QTest::newRow("file") << QByteArray("file.txt") << ItemKind::File;
+        QTest::newRow("file in a folder") << QByteArray("folder/inner.png") << ItemKind::File;
         QTest::newRow("same name, folder above") << QByteArray("inner.png") << ItemKind::Missing;
-        QTest::newRow("same name, through a link") << QByteArray("link-to-folder/inner.png") << ItemKind::Other;
+        QTest::newRow("same name, through a link") << QByteArray("link-to-folder/inner.png") << ItemKind::File;
         QTest::newRow("missing") << QByteArray("nothing.png") << ItemKind::Missing;
         QTest::newRow("inside a file") << QByteArray("file.txt/x") << ItemKind::Missing;
         QTest::newRow("dangling link") << QByteArray("dangling") << ItemKind::Missing;
-        QTest::newRow("link to file") << QByteArray("link-to-file") << ItemKind::Other;
+        QTest::newRow("link to file") << QByteArray("link-to-file") << ItemKind::File;
         QTest::newRow("link to folder") << QByteArray("link-to-folder") << ItemKind::Directory;
-        QTest::newRow("non-UTF-8 file name") << QByteArray("\xff.png") << ItemKind::Other;
+        QTest::newRow("non-UTF-8 file name") << QByteArray("\xff.png") << ItemKind::File;
         QTest::newRow("non-UTF-8 folder name") << QByteArray("\xfe\xfd") << ItemKind::Directory;
+        QTest::newRow("FIFO") << QByteArray("fifo.png") << ItemKind::Other;
+        QTest::newRow("link to a device") << QByteArray("device.png") << ItemKind::Other;
+        QTest::newRow("socket") << QByteArray("socket.png") << ItemKind::Other;
         // The same name read as Latin-1 and re-encoded as UTF-8 must miss.
         QTest::newRow("non-UTF-8 name mangled") << QString::fromLatin1("\xff.png").toUtf8() << ItemKind::Missing;
     }
@@ -111,6 +138,8 @@ private slots:
         QByteArrayList many = crowd(); // files, a folder, links, and names not there
         many << "many/\xff.png" << "many/0.png" << "many/." << "many/.." << "many/missing" << "many/";
         QTest::newRow("many in one folder") << many;
+        QTest::newRow("many in one folder, FIFO, device and socket among them")
+            << (crowd() << "many/fifo.png" << "many/device.png" << "many/socket.png");
         QByteArrayList turns;
         for (int i = 0; i < 40; ++i)
             turns << "turns/" + QByteArray::number(i) + ".png";
@@ -134,6 +163,18 @@ private slots:
             each << platform::itemKind(at(name));
         }
         QCOMPARE(platform::itemKinds(paths), each);
+    }
+
+    // Where the folder's listing answers, a FIFO, a device behind a link
+    // and a socket are told from files all the same.
+    void crowdTellsOtherItems()
+    {
+        QByteArrayList paths;
+        for (const QByteArray &name : crowd())
+            paths << at(name);
+        paths << at("many/fifo.png") << at("many/device.png") << at("many/socket.png") << at("many/0.png");
+        const QList<ItemKind> kinds = platform::itemKinds(paths);
+        QCOMPARE(kinds.last(4), (QList<ItemKind>{ItemKind::Other, ItemKind::Other, ItemKind::Other, ItemKind::File}));
     }
 
     void emptyPathIsMissing()

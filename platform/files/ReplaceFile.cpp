@@ -1,0 +1,145 @@
+#include "platform/files/ReplaceFile.h"
+
+#include "platform/files/Descriptor.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// What the path to be written holds, links followed.
+struct Target {
+    enum Kind { Nothing, RegularFile, Refused } kind = Refused;
+    std::string path; // the file itself, after any link
+    mode_t mode = 0;  // its permissions, for a regular file
+};
+
+Target targetOf(const char *path)
+{
+    struct stat st{};
+    if (::lstat(path, &st) != 0)
+        return errno == ENOENT ? Target{Target::Nothing, path, 0} : Target{};
+    std::string file = path;
+    if (S_ISLNK(st.st_mode)) {
+        // Only a link that leads to something is followed: where it leads
+        // nowhere, a new file would appear at a place the path never named.
+        char resolved[PATH_MAX];
+        if (!::realpath(path, resolved) || ::lstat(resolved, &st) != 0)
+            return {};
+        file = resolved;
+    }
+    if (!S_ISREG(st.st_mode))
+        return {};
+    return {Target::RegularFile, file, static_cast<mode_t>(st.st_mode & 07777)};
+}
+
+bool writeAll(int fd, const char *bytes, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Whether the path still holds what `target` found there: still nothing, or
+// still a regular file. Something else put there meanwhile is left alone.
+bool unchanged(const Target &target)
+{
+    struct stat st{};
+    if (::lstat(target.path.c_str(), &st) != 0)
+        return errno == ENOENT && target.kind == Target::Nothing;
+    return target.kind == Target::RegularFile && S_ISREG(st.st_mode);
+}
+
+// A new file beside `path`, made for this write alone; closed when none
+// could be made.
+Descriptor newFileBeside(const std::string &path, std::string &name)
+{
+    static std::atomic<unsigned> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = path + ".new-" + std::to_string(::getpid()) + '-' + std::to_string(serial++);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return Descriptor(fd);
+    }
+    return {};
+}
+
+// Puts the new file `name` in the target's place, if the place still holds
+// what the target found.
+bool putInPlace(const std::string &name, const Target &target)
+{
+    if (!unchanged(target))
+        return false;
+    if (target.kind == Target::Nothing) {
+        // A link fails where something appeared meanwhile, which a rename
+        // would replace.
+        if (::link(name.c_str(), target.path.c_str()) == 0) {
+            ::unlink(name.c_str());
+            return true;
+        }
+        if (errno == EEXIST || !unchanged(target))
+            return false;
+    }
+    return ::rename(name.c_str(), target.path.c_str()) == 0;
+}
+
+bool writeBeside(const Target &target, Descriptor &file, const std::string &name, const char *bytes,
+                 std::size_t size)
+{
+    if (target.kind == Target::RegularFile && ::fchmod(file.get(), target.mode) != 0)
+        return false;
+    if (!writeAll(file.get(), bytes, size) || ::fdatasync(file.get()) != 0 || !file.close())
+        return false;
+    return putInPlace(name, target);
+}
+
+// Overwrites the regular file in place, for a folder that takes no new file.
+bool overwrite(const Target &target, const char *bytes, std::size_t size)
+{
+    // Opened without following a link, without waiting for a FIFO's reader
+    // and without taking a terminal; what it opened is checked once more.
+    Descriptor file(::open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st{};
+    if (!file.isOpen() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(file.get(), 0) != 0)
+        return false;
+    return writeAll(file.get(), bytes, size) && file.close();
+}
+
+} // namespace
+
+bool replaceRegularFile(const char *path, const char *bytes, std::size_t size)
+{
+    if (!path || !*path)
+        return false;
+    const Target target = targetOf(path);
+    if (target.kind == Target::Refused)
+        return false;
+    std::string name;
+    Descriptor file = newFileBeside(target.path, name);
+    if (!file.isOpen())
+        return target.kind == Target::RegularFile && overwrite(target, bytes, size);
+    if (writeBeside(target, file, name, bytes, size))
+        return true;
+    ::unlink(name.c_str());
+    return false;
+}
+
+} // namespace platform

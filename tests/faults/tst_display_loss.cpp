@@ -1,0 +1,202 @@
+// The display server goes away under a running program: the X server is
+// killed, or the Wayland compositor. Each program ends as a close does:
+// status 0, nothing on stdout or stderr.
+#include "PrivateDisplays.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <thread>
+
+namespace {
+
+// Runs xdotool on `display`; its output, or nothing when it failed or did
+// not end within the limit.
+QByteArray xdotool(const QByteArray &display, const QStringList &arguments)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(20000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {};
+    }
+    return tool.exitCode() == 0 ? tool.readAllStandardOutput() : QByteArray();
+}
+
+// The visible windows of `pid` on `display`, once it has at least `count`.
+QByteArrayList windowsOf(const QByteArray &display, qint64 pid, int count)
+{
+    const QDeadlineTimer deadline(20000);
+    for (;;) {
+        const QByteArrayList windows = xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                         QStringLiteral("--pid"), QString::number(pid)})
+                                           .split('\n');
+        QByteArrayList found;
+        for (const QByteArray &window : windows) {
+            if (!window.trimmed().isEmpty())
+                found << window.trimmed();
+        }
+        if (found.size() >= count || deadline.hasExpired())
+            return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// Whether `pid` still runs (has not ended, not even as a zombie).
+bool runs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
+
+bool mapsContain(qint64 pid, const QByteArray &name)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
+}
+
+} // namespace
+
+class TestDisplayLoss : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "KELO_DROP_SNAPSHOT",
+                                 "DBUS_SESSION_BUS_ADDRESS"})
+            environment.remove(QLatin1String(name));
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path());
+        return environment;
+    }
+
+    static void addPrograms()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("press");
+    }
+
+    static QStringList missingFolder() { return {QStringLiteral("写真=/nonexistent/kelo/写真")}; }
+
+    static void verifyQuietEnd(QProcess &program)
+    {
+        QVERIFY2(program.waitForFinished(20000), "still running after its display went away");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
+        QCOMPARE(program.readAllStandardError(), QByteArray());
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_home.isValid()); }
+
+    void xServerKilled_data()
+    {
+        addPrograms();
+        QTest::newRow("picker, window shown") << QStringLiteral(KELO_DROP) << QStringList() << false;
+        QTest::newRow("picker, folder chooser open") << QStringLiteral(KELO_DROP) << QStringList() << true;
+        QTest::newRow("readiness helper, window shown") << QStringLiteral(KELO_READY) << missingFolder() << false;
+        QTest::newRow("readiness helper, hidden after the settings were opened")
+            << QStringLiteral(KELO_READY) << missingFolder() << true;
+    }
+
+    void xServerKilled()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, press);
+        const bool chooser = press && program == QStringLiteral(KELO_DROP);
+        const bool settings = press && !chooser;
+        PrivateXServer server;
+        QVERIFY(server.start());
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
+        // The settings button starts a stand-in for the desktop's settings
+        // program, which notes that it ran.
+        const QString record = m_home.filePath(QStringLiteral("standin-%1.log").arg(QTest::currentDataTag()).replace(u' ', u'-'));
+        env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+        env.insert(QStringLiteral("PATH"), QStringLiteral(KELO_SETTINGS_STANDIN_DIR ":") + env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("KELO_STANDIN_RECORD"), record);
+        QProcess running;
+        running.setProcessEnvironment(env);
+        running.start(program, arguments);
+        QVERIFY(running.waitForStarted());
+
+        const QByteArrayList windows = windowsOf(server.display(), running.processId(), 1);
+        QVERIFY2(!windows.isEmpty(), "no window shown");
+        if (chooser) {
+            xdotool(server.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(windows.first())});
+            xdotool(server.display(), {QStringLiteral("key"), QStringLiteral("Return")});
+            QCOMPARE(windowsOf(server.display(), running.processId(), 2).size(), 2);
+        }
+        if (settings) {
+            xdotool(server.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(windows.first())});
+            xdotool(server.display(), {QStringLiteral("key"), QStringLiteral("space")});
+            // The settings program started, the user closes the window:
+            // the program goes on without it.
+            QTRY_VERIFY_WITH_TIMEOUT(QFile(record).size() > 0, 10000);
+            QVERIFY(server.startWindowManager());
+            QProcess close;
+            QProcessEnvironment closeEnvironment = QProcessEnvironment::systemEnvironment();
+            closeEnvironment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
+            close.setProcessEnvironment(closeEnvironment);
+            close.start(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::fromLatin1(windows.first())});
+            QVERIFY(close.waitForFinished(10000));
+            QTRY_VERIFY_WITH_TIMEOUT(windowsOf(server.display(), running.processId(), 0).isEmpty(), 10000);
+            QVERIFY2(runs(running.processId()), "ended when its window was closed");
+        }
+        server.kill();
+        verifyQuietEnd(running);
+    }
+
+    void compositorKilled_data()
+    {
+        addPrograms();
+        QTest::newRow("picker, window shown") << QStringLiteral(KELO_DROP) << QStringList() << false;
+        QTest::newRow("readiness helper, window shown") << QStringLiteral(KELO_READY) << missingFolder() << false;
+    }
+
+    void compositorKilled()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        PrivateCompositor compositor;
+        QVERIFY(compositor.start());
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QFile::decodeName(compositor.runtimeDir()));
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(compositor.waylandDisplay()));
+        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        QProcess running;
+        running.setProcessEnvironment(env);
+        running.start(program, arguments);
+        QVERIFY(running.waitForStarted());
+
+        // Running on the compositor, its window made, its event loop waiting.
+        const QDeadlineTimer deadline(20000);
+        while (!(mapsContain(running.processId(), "libQt6WaylandClient") && waitingForEvents(pid_t(running.processId())))
+               && !deadline.hasExpired() && running.state() == QProcess::Running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QVERIFY2(running.state() == QProcess::Running, "ended before its display went away");
+        QVERIFY2(!deadline.hasExpired(), "never settled on the compositor");
+        compositor.kill();
+        verifyQuietEnd(running);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDisplayLoss)
+#include "tst_display_loss.moc"

@@ -1,0 +1,189 @@
+// replaceRegularFile: a regular file is replaced whole, anything else at
+// the path is left as it was.
+#include "platform/files/ReplaceFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray Picture = QByteArrayLiteral("\x89PNG new picture");
+
+struct Status {
+    mode_t type = 0;
+    ino_t inode = 0;
+    mode_t permissions = 0;
+};
+
+Status statusOf(const QByteArray &path)
+{
+    struct stat st{};
+    if (::lstat(path.constData(), &st) != 0)
+        return {};
+    return {st.st_mode & S_IFMT, st.st_ino, st.st_mode & 07777};
+}
+
+QByteArray contentsOf(const QByteArray &path)
+{
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+bool makeFile(const QByteArray &path, const QByteArray &contents, mode_t mode = 0644)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    const bool ok = fd >= 0 && ::write(fd, contents.constData(), size_t(contents.size())) == contents.size();
+    return fd >= 0 && ::close(fd) == 0 && ok && ::chmod(path.constData(), mode) == 0;
+}
+
+} // namespace
+
+class TestReplaceFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QByteArray at(const QByteArray &name) const { return QFile::encodeName(m_dir.path()) + '/' + name; }
+
+    bool replace(const QByteArray &name) { return platform::replaceRegularFile(at(name).constData(), Picture.constData(), size_t(Picture.size())); }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // Whatever is at the path and is not a regular file stays there as it
+    // was; nothing is written.
+    void leavesOtherItemsAlone_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("makeCommand");
+        QTest::newRow("folder") << QByteArray("folder.png") << QByteArray("folder");
+        QTest::newRow("FIFO") << QByteArray("fifo.png") << QByteArray("fifo");
+        QTest::newRow("socket") << QByteArray("socket.png") << QByteArray("socket");
+        QTest::newRow("link to a FIFO") << QByteArray("fifo-link.png") << QByteArray("link fifo-target");
+        QTest::newRow("device") << QByteArray("device.png") << QByteArray("device");
+        QTest::newRow("link to a device") << QByteArray("device-link.png") << QByteArray("link device-target");
+        QTest::newRow("link to a folder") << QByteArray("folder-link.png") << QByteArray("link .");
+        QTest::newRow("dangling link") << QByteArray("dangling.png") << QByteArray("link gone.png");
+        QTest::newRow("link loop") << QByteArray("loop.png") << QByteArray("link loop.png");
+    }
+
+    void leavesOtherItemsAlone()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, makeCommand);
+        const QByteArray path = at(name);
+        if (makeCommand == "folder") {
+            QVERIFY(::mkdir(path.constData(), 0755) == 0);
+        } else if (makeCommand == "fifo") {
+            QVERIFY(::mkfifo(path.constData(), 0644) == 0);
+        } else if (makeCommand == "device") {
+            // A device of the test's own: one that a fault would replace
+            // must not be the system's.
+            if (::mknod(path.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("this user may not make device nodes");
+        } else if (makeCommand == "socket") {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(path.size()) < sizeof address.sun_path);
+            std::copy(path.cbegin(), path.cend(), address.sun_path);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            QVERIFY(fd >= 0);
+            QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+            ::close(fd);
+        } else {
+            const QByteArray target = makeCommand.mid(5);
+            if (target == "fifo-target")
+                QVERIFY(::mkfifo(at(target).constData(), 0644) == 0);
+            if (target == "device-target" && ::mknod(at(target).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("this user may not make device nodes");
+            QVERIFY(::symlink(target.constData(), path.constData()) == 0);
+        }
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        const Status was = statusOf(path);
+
+        QVERIFY(!replace(name));
+        const Status is = statusOf(path);
+        QCOMPARE(is.type, was.type);
+        QCOMPARE(is.inode, was.inode);
+        // No new file left beside it either.
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
+    }
+
+    // Nothing at the path: a new file. A regular file: replaced by a new
+    // one in one step (another inode), with the old file's permissions. A
+    // link to a regular file: the file it leads to is replaced, the link
+    // stays.
+    void replacesRegularFiles_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("existed");
+        QTest::newRow("nothing there") << QByteArray("new.png") << QByteArray("new.png") << false;
+        QTest::newRow("regular file") << QByteArray("old.png") << QByteArray("old.png") << true;
+        QTest::newRow("link to a regular file") << QByteArray("old-link.png") << QByteArray("linked.png") << true;
+    }
+
+    void replacesRegularFiles()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, file);
+        QFETCH(bool, existed);
+        if (existed)
+            QVERIFY(makeFile(at(file), "an old, longer file's contents", 0640));
+        if (name != file)
+            QVERIFY(::symlink(file.constData(), at(name).constData()) == 0);
+        const Status was = statusOf(at(file));
+
+        QVERIFY(replace(name));
+        QCOMPARE(contentsOf(at(file)), Picture);
+        const Status is = statusOf(at(file));
+        QCOMPARE(is.type, mode_t(S_IFREG));
+        if (existed) {
+            QVERIFY(is.inode != was.inode);
+            QCOMPARE(is.permissions, mode_t(0640));
+        }
+        if (name != file)
+            QCOMPARE(statusOf(at(name)).type, mode_t(S_IFLNK));
+        QVERIFY(!QDir(m_dir.path()).entryList().join(u' ').contains(QLatin1String(".new-")));
+    }
+
+    // A folder that takes no new file: an existing regular file in it is
+    // overwritten in place; nothing new appears.
+    void readOnlyFolderOverwritesInPlace()
+    {
+        const QByteArray folder = at("locked");
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        QVERIFY(makeFile(folder + "/kept.png", "an old, longer file's contents"));
+        QVERIFY(::chmod(folder.constData(), 0555) == 0);
+        if (makeFile(folder + "/probe", "x")) {
+            ::chmod(folder.constData(), 0755);
+            QSKIP("this user may write into read-only folders");
+        }
+        const Status was = statusOf(folder + "/kept.png");
+        const bool written = platform::replaceRegularFile(folder + "/kept.png", Picture.constData(), size_t(Picture.size()));
+        const bool created = platform::replaceRegularFile(folder + "/new.png", Picture.constData(), size_t(Picture.size()));
+        ::chmod(folder.constData(), 0755);
+        QVERIFY(written);
+        QVERIFY(!created);
+        QCOMPARE(contentsOf(folder + "/kept.png"), Picture);
+        QCOMPARE(statusOf(folder + "/kept.png").inode, was.inode);
+        QCOMPARE(QDir(QFile::decodeName(folder)).entryList(QDir::Files), QStringList{QStringLiteral("kept.png")});
+    }
+
+    void emptyPathWritesNothing()
+    {
+        QVERIFY(!platform::replaceRegularFile("", Picture.constData(), size_t(Picture.size())));
+        QVERIFY(!platform::replaceRegularFile(nullptr, Picture.constData(), size_t(Picture.size())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplaceFile)
+#include "tst_replace_file.moc"

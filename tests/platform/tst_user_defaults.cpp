@@ -1,0 +1,150 @@
+// User defaults whose file cannot be read are ignored without waiting, and
+// a write that cannot be made leaves what is at the file's path alone.
+#include "platform/desktop/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Key = QStringLiteral("KELO使う準備.申し出済み.写真");
+
+struct Seen {
+    mode_t type = 0;
+    QByteArray contents;
+    bool operator==(const Seen &) const = default;
+};
+
+Seen seen(const QByteArray &path)
+{
+    struct stat st{};
+    if (::lstat(path.constData(), &st) != 0)
+        return {};
+    Seen result{st.st_mode & S_IFMT, {}};
+    if (S_ISREG(st.st_mode)) {
+        QFile file(QFile::decodeName(path));
+        if (file.open(QIODevice::ReadOnly))
+            result.contents = file.readAll();
+    }
+    return result;
+}
+
+char *toString(const Seen &value)
+{
+    return QTest::toString(QByteArray::number(value.type, 8) + ' ' + value.contents.toPercentEncoding());
+}
+
+} // namespace
+
+class TestUserDefaults : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    QByteArray m_file; // where the preferences live
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
+        QCoreApplication::setApplicationName(QStringLiteral("KeloReady"));
+        m_file = QFile::encodeName(m_home.path()) + "/Kelo/KeloReady.conf";
+    }
+
+    void init()
+    {
+        QDir(m_home.path() + QStringLiteral("/Kelo")).removeRecursively();
+        QVERIFY(QDir(m_home.path()).mkdir(QStringLiteral("Kelo")));
+    }
+
+    void unusableFileIsIgnored_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("FIFO") << QByteArray("fifo");
+        QTest::newRow("link to a FIFO") << QByteArray("fifo link");
+        QTest::newRow("folder") << QByteArray("folder");
+        QTest::newRow("not well-formed") << QByteArray("garbage");
+        QTest::newRow("unreadable") << QByteArray("unreadable");
+    }
+
+    void unusableFileIsIgnored()
+    {
+        QFETCH(QByteArray, kind);
+        if (kind == "fifo") {
+            QVERIFY(::mkfifo(m_file.constData(), 0600) == 0);
+        } else if (kind == "fifo link") {
+            QVERIFY(::mkfifo((m_file + ".fifo").constData(), 0600) == 0);
+            QVERIFY(::symlink("KeloReady.conf.fifo", m_file.constData()) == 0);
+        } else if (kind == "folder") {
+            QVERIFY(::mkdir(m_file.constData(), 0700) == 0);
+        } else {
+            QFile file(QFile::decodeName(m_file));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            // A section that never closes, bytes of no text at all, and the
+            // key itself with a value that is no Boolean.
+            static const char garbage[] = "[General\n\xff\xfe\0\x01=\n=\n[[[\n";
+            file.write(kind == "garbage" ? QByteArray(garbage, sizeof garbage - 1) + "\n[General]\n" + Key.toUtf8() + "=\xff\xfe\n"
+                                         : QByteArray("[General]\nKELO=true\n"));
+            file.close();
+            if (kind == "unreadable") {
+                QVERIFY(::chmod(m_file.constData(), 0) == 0);
+                const int fd = ::open(m_file.constData(), O_RDONLY);
+                if (fd >= 0) {
+                    ::close(fd);
+                    QSKIP("this user reads files without read permission");
+                }
+            }
+        }
+        const Seen before = seen(m_file);
+
+        // Asked on a thread, so that a read that waits shows as a failure
+        // instead of holding the test.
+        auto asked = std::async(std::launch::async, [] {
+            const bool flag = platform::boolForKey(Key);
+            const QString text = platform::stringForKey(QStringLiteral("folder"));
+            platform::setBool(Key, true);
+            platform::setString(QStringLiteral("folder"), QStringLiteral("/写真"));
+            return std::pair{flag, text};
+        });
+        if (asked.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let each waiting open() go: a writer comes and leaves.
+            do {
+                const int writer = ::open(m_file.constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            } while (asked.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
+            QFAIL("reading the preferences waited on their file");
+        }
+        const auto [flag, text] = asked.get();
+        QCOMPARE(flag, false);
+        QCOMPARE(text, QString());
+        // A regular file that QSettings reads, however little it makes of
+        // it, is written as usual; anything else is left as it was.
+        if (kind != "garbage")
+            QCOMPARE(seen(m_file), before);
+        QCOMPARE(platform::boolForKey(Key), kind == "garbage");
+    }
+
+    // A regular file, or none yet, keeps what was written.
+    void regularFileKeepsWhatIsWritten()
+    {
+        QCOMPARE(platform::boolForKey(Key), false);
+        platform::setBool(Key, true);
+        platform::setString(QStringLiteral("folder"), QStringLiteral("/写真"));
+        QCOMPARE(platform::boolForKey(Key), true);
+        QCOMPARE(platform::stringForKey(QStringLiteral("folder")), QStringLiteral("/写真"));
+        QCOMPARE(seen(m_file).type, mode_t(S_IFREG));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserDefaults)
+#include "tst_user_defaults.moc"
