@@ -183,7 +183,7 @@ QWidget *itemList(const QList<ReadyItem> &items, const std::function<void(QPushB
 
 QString purposeText(const QString &purpose, qsizetype required, qsizetype recommended)
 {
-    QString text = purpose + QStringLiteral("ために、Mac の許可が") + QString::number(required) + QStringLiteral("つ要ります");
+    QString text = purpose + QStringLiteral("ために、PC の許可が") + QString::number(required) + QStringLiteral("つ要ります");
     if (recommended >= 1)
         text += QStringLiteral("（ほかに、おすすめが") + QString::number(recommended) + QStringLiteral("つ）");
     return text;

@@ -95,7 +95,7 @@ void BM_Build(benchmark::State &state)
         items.append(ReadyItem(QStringLiteral("フォルダ %1").arg(i), QStringLiteral("中の画像を開いて、記録を消すため"),
                                QStringLiteral("settings:"), [i] { return i % 3 == 0; }));
     UseReadyWindow window(QStringLiteral("Brindol"), QStringLiteral("画像のあるフォルダを開く"), items,
-                          QStringLiteral("選んだ画像だけを、この Mac の中で書き換えます。外へは何も送りません。"),
+                          QStringLiteral("選んだ画像だけを、この PC の中で書き換えます。外へは何も送りません。"),
                           std::chrono::hours(1));
     window.show();
     QCoreApplication::processEvents();

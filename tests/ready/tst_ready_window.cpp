@@ -181,14 +181,14 @@ void TestReadyWindow::buildShowsTheGrantState_data()
     QTest::addColumn<int>("badges");
     QTest::addColumn<int>("dones");
 
-    const QString required2 = u"画像のあるフォルダを開くために、Mac の許可が2つ要ります"_qs;
-    QTest::newRow("no items") << QList<bool>{} << QList<bool>{} << u"画像のあるフォルダを開くために、Mac の許可が0つ要ります"_qs
+    const QString required2 = u"画像のあるフォルダを開くために、PC の許可が2つ要ります"_qs;
+    QTest::newRow("no items") << QList<bool>{} << QList<bool>{} << u"画像のあるフォルダを開くために、PC の許可が0つ要ります"_qs
                               << u"0 / 0"_qs << QStringList{} << QList<qlonglong>{} << 0 << 0;
     QTest::newRow("one missing") << QList<bool>{false} << QList<bool>{}
-                                 << u"画像のあるフォルダを開くために、Mac の許可が1つ要ります"_qs << u"0 / 1"_qs
+                                 << u"画像のあるフォルダを開くために、PC の許可が1つ要ります"_qs << u"0 / 1"_qs
                                  << QStringList{u"row"_qs} << QList<qlonglong>{0} << 0 << 0;
     QTest::newRow("one of three granted") << QList<bool>{false, true, false} << QList<bool>{}
-                                          << u"画像のあるフォルダを開くために、Mac の許可が3つ要ります"_qs << u"1 / 3"_qs
+                                          << u"画像のあるフォルダを開くために、PC の許可が3つ要ります"_qs << u"1 / 3"_qs
                                           << QStringList{u"row"_qs, u"separator"_qs, u"row"_qs, u"separator"_qs, u"row"_qs}
                                           << QList<qlonglong>{0, 2} << 0 << 1;
     QTest::newRow("first granted, second missing") << QList<bool>{true, false} << QList<bool>{} << required2 << u"1 / 2"_qs
@@ -201,7 +201,7 @@ void TestReadyWindow::buildShowsTheGrantState_data()
         << 1 << 0;
     QTest::newRow("granted recommended counts and keeps its badge")
         << QList<bool>{true, false} << QList<bool>{true, false}
-        << u"画像のあるフォルダを開くために、Mac の許可が1つ要ります（ほかに、おすすめが1つ）"_qs << u"1 / 2"_qs
+        << u"画像のあるフォルダを開くために、PC の許可が1つ要ります（ほかに、おすすめが1つ）"_qs << u"1 / 2"_qs
         << QStringList{u"row"_qs, u"separator"_qs, u"row"_qs} << QList<qlonglong>{1} << 1 << 1;
 }
 

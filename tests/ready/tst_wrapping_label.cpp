@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString Text = u"🔒 選んだ画像だけを、この Mac の中で書き換えます。外へは何も送りません。"_qs;
+const QString Text = u"🔒 選んだ画像だけを、この PC の中で書き換えます。外へは何も送りません。"_qs;
 
 const QString English = u"Only the images you chose are rewritten, on this Mac. Nothing is sent anywhere."_qs;
 
@@ -108,7 +108,7 @@ private slots:
         QTest::newRow("translucent colour") << font << Text << QSize(200, 60) << centred << QColor(200, 30, 30, 128);
         QTest::newRow("English") << font << English << QSize(200, 80) << centred << QColor();
         // Lines balanced narrower than the label.
-        QTest::newRow("balanced") << font << u"画像のあるフォルダを開くために、Mac の許可が3つ要ります"_qs << QSize(300, 60)
+        QTest::newRow("balanced") << font << u"画像のあるフォルダを開くために、PC の許可が3つ要ります"_qs << QSize(300, 60)
                                   << centred << QColor();
     }
 
