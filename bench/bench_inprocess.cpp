@@ -3,6 +3,7 @@
 // the folder probe on an empty and on a crowded folder.
 #include "KeloDrop/DropView.h"
 #include "KeloDrop/Finish.h"
+#include "KeloReady/ReadyContent.h"
 #include "KeloReady/ReadyItem.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "platform/application/HandOff.h"
@@ -105,6 +106,23 @@ void BM_Build(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Build)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// What the window's tick does while nothing changes: ask every item and
+// compare with what the rows show. No widget is touched.
+void BM_Tick(benchmark::State &state)
+{
+    QList<ReadyItem> items;
+    for (int i = 0; i < state.range(0); ++i)
+        items.append(ReadyItem(QStringLiteral("フォルダ %1").arg(i), QStringLiteral("中の画像を開いて、記録を消すため"),
+                               QStringLiteral("settings:"), [i] { return i % 3 == 0; }));
+    ReadyContent content({QStringLiteral("Brindol"), QStringLiteral("画像のあるフォルダを開く"), QStringLiteral("安心")}, items,
+                         UseReadyWindow::Width, {});
+    for (auto _ : state) {
+        if (content.showGrants(ReadyContent::grantsOf(items)))
+            state.SkipWithError("a tick without change changed the content");
+    }
+}
+BENCHMARK(BM_Tick)->Arg(10)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // One probe; range 0 is the number of entries in the folder.
 void BM_Probe(benchmark::State &state)

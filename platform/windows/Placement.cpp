@@ -82,6 +82,17 @@ private:
 
 } // namespace
 
+QRect placementArea()
+{
+    QScreen *screen = placementScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+int frameHeight(const QWidget &window)
+{
+    return frameThickness(window).height();
+}
+
 void centerOnScreen(QWidget &window)
 {
     QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
