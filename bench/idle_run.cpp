@@ -11,6 +11,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <sys/wait.h>
@@ -61,7 +62,7 @@ struct Dir {
 
 struct Sample {
     double cpu = 0;
-    double switches = 0; // voluntary, all threads
+    std::map<std::string, double> switches; // voluntary, per thread id
     int threads = 0;
     double hwm = 0;
     double rss = 0;
@@ -81,10 +82,23 @@ Sample sample(pid_t pid)
             break;
         if (entry->d_name[0] == '.')
             continue;
-        s.switches += statusValue(proc + "/task/" + entry->d_name + "/status", "voluntary_ctxt_switches");
+        s.switches[entry->d_name] = statusValue(proc + "/task/" + entry->d_name + "/status", "voluntary_ctxt_switches");
         ++s.threads;
     }
     return s;
+}
+
+// Wake-ups between two samples: of every thread alive at the second, from
+// the first (or from its start); a thread that ended between the two is
+// not counted.
+double wakeups(const Sample &first, const Sample &last)
+{
+    double sum = 0;
+    for (const auto &[tid, count] : last.switches) {
+        const auto before = first.switches.find(tid);
+        sum += count - (before == first.switches.end() ? 0 : before->second);
+    }
+    return sum;
 }
 
 } // namespace
@@ -124,7 +138,7 @@ int main(int argc, char **argv)
             continue;
         }
         std::printf("%s %.3f %.2f %d %.0f %.0f %.0f\n", commands[i].label.c_str(),
-                    100 * (last.cpu - first[i].cpu) / elapsed, (last.switches - first[i].switches) / elapsed,
+                    100 * (last.cpu - first[i].cpu) / elapsed, wakeups(first[i], last) / elapsed,
                     last.threads, last.hwm, first[i].rss, last.rss);
     }
     return ok ? 0 : 1;
