@@ -18,6 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,17 +111,26 @@ void BM_Build(benchmark::State &state)
 BENCHMARK(BM_Build)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // What the window's tick does while nothing changes: ask every item and
-// compare with what the rows show. No widget is touched.
+// compare with what the rows show. No widget is touched. The content is
+// made once per size (twenty thousand rows take seconds to make).
 void BM_Tick(benchmark::State &state)
 {
-    QList<ReadyItem> items;
-    for (int i = 0; i < state.range(0); ++i)
-        items.append(ReadyItem(QStringLiteral("フォルダ %1").arg(i), QStringLiteral("中の画像を開いて、記録を消すため"),
-                               QStringLiteral("settings:"), [i] { return i % 3 == 0; }));
-    ReadyContent content({QStringLiteral("Brindol"), QStringLiteral("画像のあるフォルダを開く"), QStringLiteral("安心")}, items,
-                         UseReadyWindow::Width, {});
+    struct Made {
+        QList<ReadyItem> items;
+        std::unique_ptr<ReadyContent> content;
+    };
+    static std::map<qint64, Made> made;
+    Made &one = made[state.range(0)];
+    if (!one.content) {
+        for (int i = 0; i < state.range(0); ++i)
+            one.items.append(ReadyItem(QStringLiteral("フォルダ %1").arg(i), QStringLiteral("中の画像を開いて、記録を消すため"),
+                                       QStringLiteral("settings:"), [i] { return i % 3 == 0; }));
+        one.content = std::make_unique<ReadyContent>(
+            ReadyTexts{QStringLiteral("Brindol"), QStringLiteral("画像のあるフォルダを開く"), QStringLiteral("安心")}, one.items,
+            UseReadyWindow::Width, ReadyContent::ButtonMade{});
+    }
     for (auto _ : state) {
-        if (content.showGrants(ReadyContent::grantsOf(items)))
+        if (one.content->showGrants(ReadyContent::grantsOf(one.items)))
             state.SkipWithError("a tick without change changed the content");
     }
 }
