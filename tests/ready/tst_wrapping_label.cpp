@@ -1,6 +1,6 @@
-// The sizes a WrappingLabel keeps across labels are those QLabel gives for
-// its text and font as they are now, also after either changed; and it
-// paints, from the lines it keeps, the pixels a QLabel paints. For Japanese
+// The sizes a WrappingLabel keeps are those QLabel gives for its text and
+// font as they are now, also after either changed; and it paints the
+// pixels a QLabel paints. For Japanese
 // that QLabel is given the text and width wrapText lays out (phrases joined,
 // a stranded last line balanced); other text it is given as it stands.
 #include "KeloReady/WrappingLabel.h"
@@ -64,8 +64,9 @@ private slots:
         QFETCH(QFont, font);
         QFETCH(QString, text);
         QFETCH(bool, sameAsFirst);
-        // The first label fills the shared sizes; the second reuses them
-        // until its text or font differs.
+        // Another label of the same text measured first changes nothing;
+        // the label itself measured before its text or font changed keeps
+        // nothing of that.
         WrappingLabel first(Text);
         first.setFont(platform::systemFont(12));
         const QSize firstHint = first.sizeHint();
@@ -119,7 +120,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(int, alignment);
         QFETCH(QColor, color);
-        // The first label lays out the lines the others may share.
+        // Another label of the same text painted first changes nothing.
         WrappingLabel first(Text);
         first.setFont(platform::systemFont(12));
         first.resize(200, 60);
