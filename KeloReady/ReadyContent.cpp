@@ -10,9 +10,11 @@
 #include "platform/desktop/SettingsOpener.h"
 #include "platform/windows/Accessibility.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -107,55 +109,6 @@ QWidget *titleLine(const ReadyItem &item)
     return line;
 }
 
-QWidget *actionControl(qsizetype index, bool granted, const std::function<void(QPushButton &)> &onButton)
-{
-    QWidget *control = nullptr;
-    if (granted) {
-        control = smallPrint(QStringLiteral("done"), QStringLiteral("済み"));
-    } else {
-        auto *button = new QPushButton(QStringLiteral("設定を開く"));
-        button->setObjectName(QStringLiteral("openSettings"));
-        button->setProperty("tag", index);
-        // The small control size.
-        button->setFont(platform::systemFont(11));
-        button->setAutoDefault(false);
-        onButton(*button);
-        control = button;
-    }
-    keepNaturalWidth(*control);
-    return control;
-}
-
-QWidget *itemRow(const ReadyItem &item, qsizetype index, const std::function<void(QPushButton &)> &onButton)
-{
-    const bool granted = item.isGranted();
-
-    auto *textColumn = new QWidget;
-    textColumn->setObjectName(QStringLiteral("textColumn"));
-    auto *column = stack<QVBoxLayout>(*textColumn, 1);
-    column->addWidget(titleLine(item));
-    column->addWidget(smallPrint(QStringLiteral("why"), item.why()));
-
-    // Takes up the free width, which puts the action control at the right.
-    auto *spacer = new QWidget;
-    spacer->setObjectName(QStringLiteral("spacer"));
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("row"));
-    // A screen reader names the row by its item; its status mark says
-    // whether the item is granted.
-    platform::setAccessibleRole(*row, QAccessible::Grouping);
-    row->setAccessibleName(item.name());
-    row->setAccessibleDescription(item.why());
-    auto *box = stack<QHBoxLayout>(*row, 10, QMargins(12, 10, 12, 10));
-    box->addWidget(new StatusMark(granted), 0, Qt::AlignVCenter);
-    box->addWidget(textColumn, 0, Qt::AlignVCenter);
-    box->addWidget(spacer, 1);
-    box->addWidget(actionControl(index, granted, onButton), 0, Qt::AlignVCenter);
-    return row;
-}
-
 QWidget *separator()
 {
     QWidget *line = platform::makeSeparator();
@@ -166,24 +119,14 @@ QWidget *separator()
     return line;
 }
 
-QWidget *itemList(const QList<ReadyItem> &items, const std::function<void(QPushButton &)> &onButton)
-{
-    auto *list = new ItemListBox;
-    list->setObjectName(QStringLiteral("itemList"));
-    auto *box = stack<QVBoxLayout>(*list, 0);
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            box->addWidget(separator());
-        box->addWidget(itemRow(items.at(i), i, onButton));
-    }
-    return list;
-}
+// The row's layout: status mark, text column, spacer, action control.
+constexpr int ControlSlot = 3;
 
 } // namespace
 
 QString purposeText(const QString &purpose, qsizetype required, qsizetype recommended)
 {
-    QString text = purpose + QStringLiteral("ために、Mac の許可が") + QString::number(required) + QStringLiteral("つ要ります");
+    QString text = purpose + QStringLiteral("ために、PC の許可が") + QString::number(required) + QStringLiteral("つ要ります");
     if (recommended >= 1)
         text += QStringLiteral("（ほかに、おすすめが") + QString::number(recommended) + QStringLiteral("つ）");
     return text;
@@ -199,21 +142,199 @@ QString instructionText(const QString &appName)
     return platform::settingsPageInstruction(appName);
 }
 
-QWidget *buildReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &items, int width,
-                           const std::function<void(QPushButton &)> &onButton)
+QList<bool> ReadyContent::grantsOf(const QList<ReadyItem> &items)
 {
-    const qsizetype granted = std::count_if(items.begin(), items.end(), [](const ReadyItem &item) {
-        return item.isGranted();
+    QList<bool> granted;
+    granted.reserve(items.size());
+    for (const ReadyItem &item : items)
+        granted.append(item.isGranted());
+    return granted;
+}
+
+ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &items, int width, ButtonMade onButton,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_items(items)
+    , m_onButton(std::move(onButton))
+    , m_shown(grantsOf(items))
+    , m_granted(std::count(m_shown.begin(), m_shown.end(), true))
+    , m_listWidth(width - 2 * SideInset)
+{
+    setObjectName(QStringLiteral("readyContent"));
+    setFixedWidth(width);
+    // Children without an alignment span the width inside the side insets.
+    auto *box = stack<QVBoxLayout>(*this, 12, QMargins(SideInset, 16, SideInset, 18));
+    box->addWidget(headerRow(texts, items, m_granted));
+    m_progress = findChild<QLabel *>(QStringLiteral("progress"));
+
+    auto *list = new ItemListBox;
+    list->setObjectName(QStringLiteral("itemList"));
+    auto *rows = stack<QVBoxLayout>(*list, 0);
+    m_rows.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            rows->addWidget(separator());
+        const ReadyItem &item = items.at(i);
+        auto *textColumn = new QWidget;
+        textColumn->setObjectName(QStringLiteral("textColumn"));
+        auto *column = stack<QVBoxLayout>(*textColumn, 1);
+        column->addWidget(titleLine(item));
+        column->addWidget(smallPrint(QStringLiteral("why"), item.why()));
+
+        // Takes up the free width, which puts the action control at the right.
+        auto *spacer = new QWidget;
+        spacer->setObjectName(QStringLiteral("spacer"));
+        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+
+        Row shown;
+        shown.row = new QWidget;
+        shown.row->setObjectName(QStringLiteral("row"));
+        // A screen reader names the row by its item; its status mark says
+        // whether the item is granted.
+        platform::setAccessibleRole(*shown.row, QAccessible::Grouping);
+        shown.row->setAccessibleName(item.name());
+        shown.row->setAccessibleDescription(item.why());
+        shown.mark = new StatusMark(m_shown.at(i));
+        shown.control = makeControl(i, m_shown.at(i));
+        auto *line = stack<QHBoxLayout>(*shown.row, 10, QMargins(12, 10, 12, 10));
+        line->addWidget(shown.mark, 0, Qt::AlignVCenter);
+        line->addWidget(textColumn, 0, Qt::AlignVCenter);
+        line->addWidget(spacer, 1);
+        line->addWidget(shown.control, 0, Qt::AlignVCenter);
+        rows->addWidget(shown.row);
+        m_rows.append(shown);
+    }
+    m_list = list;
+
+    // The list scrolls, without a frame or a background of its own, when
+    // the window cannot be as tall as its rows; otherwise it is the list.
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("itemScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(list);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    box->addWidget(m_scroll);
+    // Whatever takes the keyboard focus in the list, by Tab, by a screen
+    // reader or by a granted row handing it on, is scrolled into view.
+    // Its whole row comes into view, the name beside the button too.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || !m_list->isAncestorOf(now))
+            return;
+        while (now->parentWidget() != m_list)
+            now = now->parentWidget();
+        m_scroll->ensureWidgetVisible(now, 0, 0);
     });
 
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("readyContent"));
-    content->setFixedWidth(width);
-    // Children without an alignment span the width inside the side insets.
-    auto *box = stack<QVBoxLayout>(*content, 12, QMargins(SideInset, 16, SideInset, 18));
-    box->addWidget(headerRow(texts, items, granted));
-    box->addWidget(itemList(items, onButton));
     box->addWidget(smallPrint(QStringLiteral("instruction"), instructionText(texts.appName)));
     box->addWidget(smallPrint(QStringLiteral("safeLine"), QStringLiteral("🔒 ") + texts.safeLine));
-    return content;
+    m_scroll->setFixedHeight(m_list->heightForWidth(m_listWidth));
+}
+
+QWidget *ReadyContent::makeControl(qsizetype index, bool granted)
+{
+    QWidget *control = nullptr;
+    if (granted) {
+        control = smallPrint(QStringLiteral("done"), QStringLiteral("済み"));
+    } else {
+        auto *button = new QPushButton(QStringLiteral("設定を開く"));
+        button->setObjectName(QStringLiteral("openSettings"));
+        button->setProperty("tag", index);
+        // The small control size.
+        button->setFont(platform::systemFont(11));
+        button->setAutoDefault(false);
+        if (m_onButton)
+            m_onButton(*button);
+        control = button;
+    }
+    keepNaturalWidth(*control);
+    return control;
+}
+
+QPushButton *ReadyContent::button(qsizetype index) const
+{
+    if (index < 0 || index >= m_rows.size())
+        return nullptr;
+    return qobject_cast<QPushButton *>(m_rows.at(index).control);
+}
+
+bool ReadyContent::showGrants(const QList<bool> &granted)
+{
+    if (granted == m_shown || granted.size() != m_shown.size())
+        return false;
+    const qsizetype count = std::count(granted.begin(), granted.end(), true);
+    if (count != m_granted) {
+        m_granted = count;
+        m_progress->setText(progressText(count, m_items.size()));
+    }
+    // The focused button's row, when that row is granted now.
+    qsizetype focusedGranted = -1;
+    for (qsizetype i = 0; i < granted.size(); ++i) {
+        if (granted.at(i) == m_shown.at(i))
+            continue;
+        if (granted.at(i) && m_rows.at(i).control->hasFocus())
+            focusedGranted = i;
+        m_shown[i] = granted.at(i);
+    }
+    if (focusedGranted >= 0)
+        focusNextMissing(focusedGranted);
+    for (qsizetype i = 0; i < granted.size(); ++i) {
+        if (granted.at(i) != m_rows.at(i).mark->granted())
+            showRow(i, granted.at(i));
+    }
+    return true;
+}
+
+void ReadyContent::focusNextMissing(qsizetype after)
+{
+    // On from the granted row, and round to the first, as Tab goes.
+    for (qsizetype step = 1; step < m_shown.size(); ++step) {
+        const qsizetype i = (after + step) % m_shown.size();
+        if (m_shown.at(i) || !button(i))
+            continue;
+        button(i)->setFocus(Qt::TabFocusReason);
+        return;
+    }
+}
+
+void ReadyContent::showRow(qsizetype index, bool granted)
+{
+    Row &row = m_rows[index];
+    row.mark->setGranted(granted);
+    QWidget *control = makeControl(index, granted);
+    if (auto *made = qobject_cast<QPushButton *>(control)) {
+        // In the keyboard's order of the list, not after the last button.
+        QPushButton *before = nullptr;
+        for (qsizetype i = index - 1; i >= 0 && !before; --i)
+            before = button(i);
+        QPushButton *after = nullptr;
+        for (qsizetype i = index + 1; i < m_rows.size() && !after && !before; ++i)
+            after = button(i);
+        if (before)
+            QWidget::setTabOrder(before, made);
+        else if (after)
+            QWidget::setTabOrder(made, after);
+    }
+    delete row.row->layout()->replaceWidget(row.control, control);
+    delete row.control;
+    row.control = control;
+    // Now, rather than on the layout's next turn: the change is told in
+    // one go.
+    control->show();
+}
+
+int ReadyContent::fitHeight(int limit)
+{
+    const int rows = m_list->heightForWidth(m_listWidth);
+    // What the header, the closing lines, insets and spacing take.
+    const int rest = heightForWidth(width()) - m_scroll->minimumHeight();
+    // At least one row's worth of list stays, whatever the screen.
+    const int least = m_rows.isEmpty() ? 0 : std::min(rows, m_rows.first().row->sizeHint().height());
+    // Set once: a list that grew to all its rows for a moment would lay
+    // every row out twice, at two widths.
+    m_scroll->setFixedHeight(std::clamp(limit - rest, least, rows));
+    return rest + m_scroll->minimumHeight();
 }

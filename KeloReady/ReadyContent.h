@@ -4,9 +4,15 @@
 
 #include <QList>
 #include <QString>
+#include <QWidget>
 
+#include <functional>
+
+class QLabel;
 class QPushButton;
-class QWidget;
+class QScrollArea;
+class QVBoxLayout;
+class StatusMark;
 
 // The texts the readiness window is built from.
 struct ReadyTexts {
@@ -15,14 +21,67 @@ struct ReadyTexts {
     QString safeLine;
 };
 
-// Builds the readiness window's whole content, afresh, for the grant state
-// the items report now: the header with icon, heading, purpose line and
-// count; the bordered list with one row per item (separators between rows)
-// and a settings button for every missing item, tagged with the item's
-// index in its "tag" property; the instruction and the reassurance line.
-// The content is `width` wide. `onButton` is called for each button made.
-QWidget *buildReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &items, int width,
-                           const std::function<void(QPushButton &)> &onButton);
+// The readiness window's content: the header with icon, heading, purpose
+// line and count; the bordered list with one row per item (separators
+// between rows) and a settings button for every missing item, tagged with
+// the item's index in its "tag" property; the instruction and the
+// reassurance line. The list scrolls inside the content when the content
+// is given less height than it needs; nothing else does.
+//
+// Made once for the grant state the items report then; later states are
+// shown in place, row by row, so that what did not change stays the same
+// widgets (and the same objects to a screen reader).
+class ReadyContent : public QWidget {
+    Q_OBJECT
+
+public:
+    using ButtonMade = std::function<void(QPushButton &)>;
+
+    // The content is `width` wide. `onButton` is called for each settings
+    // button made, now and later.
+    ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &items, int width, ButtonMade onButton,
+                 QWidget *parent = nullptr);
+
+    // The grant state of every item, asked now, in item order.
+    static QList<bool> grantsOf(const QList<ReadyItem> &items);
+
+    // Shows `granted` (one entry per item): changes the rows whose state
+    // differs from the one shown and the count when it differs, and leaves
+    // every other widget alone. A focused button whose row is granted hands
+    // the focus to the next missing item's button. Returns true when
+    // anything changed.
+    bool showGrants(const QList<bool> &granted);
+    const QList<bool> &shownGrants() const { return m_shown; }
+
+    // The settings button of item `index`, while the item is missing.
+    QPushButton *button(qsizetype index) const;
+
+    // Gives the content at most `limit` in height: the list takes what
+    // the rest leaves and scrolls when its rows need more. Returns the
+    // content's height.
+    int fitHeight(int limit);
+
+private:
+    struct Row {
+        QWidget *row = nullptr;
+        StatusMark *mark = nullptr;
+        QWidget *control = nullptr;
+    };
+
+    QWidget *makeControl(qsizetype index, bool granted);
+    void showRow(qsizetype index, bool granted);
+    void focusNextMissing(qsizetype after);
+
+    QList<ReadyItem> m_items;
+    ButtonMade m_onButton;
+    QList<bool> m_shown;
+    QList<Row> m_rows;
+    qsizetype m_granted = 0;
+    QLabel *m_progress = nullptr;
+    QWidget *m_list = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    int m_listWidth = 0;
+};
 
 // The texts that depend on counts or names, for the given counts.
 QString purposeText(const QString &purpose, qsizetype required, qsizetype recommended);

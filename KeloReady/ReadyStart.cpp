@@ -5,6 +5,8 @@
 #include "platform/desktop/Display.h"
 #include "platform/process/Ending.h"
 
+#include <QThreadPool>
+
 int startReady(int argc, char **argv, Timing timing, Watchdog watchdog)
 {
     platform::prepareProcess();
@@ -28,5 +30,10 @@ int startReady(int argc, char **argv, Timing timing, Watchdog watchdog)
     // The arguments are folders, not toolkit options: Qt sees none of them.
     int toolkitArgc = 1;
     platform::createApplication(toolkitArgc, argv, platform::Screen::Display);
+    // Qt's raster painter hands large fills to the global pool's threads,
+    // which then stay for half a minute: for a window this small one
+    // thread, the main one, draws as fast, and the process keeps two
+    // threads (their stacks and heaps) fewer.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     return platform::run([] { delegate->applicationDidFinishLaunching(); });
 }

@@ -12,4 +12,4 @@ inline const QString SETTINGS_URL =
 // reassurance shown last.
 inline const QString WHY = QStringLiteral("中の画像を開いて、記録を消すため");
 inline const QString PURPOSE = QStringLiteral("画像のあるフォルダを開く");
-inline const QString SAFE_LINE = QStringLiteral("選んだ画像だけを、この Mac の中で書き換えます。外へは何も送りません。");
+inline const QString SAFE_LINE = QStringLiteral("選んだ画像だけを、この PC の中で書き換えます。外へは何も送りません。");

@@ -1,6 +1,5 @@
 #include "KeloReady/StatusMark.h"
 
-#include "KeloReady/WholePixelRatio.h"
 #include "platform/drawing/Colors.h"
 #include "platform/drawing/Fonts.h"
 #include "platform/windows/Accessibility.h"
@@ -8,9 +7,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
-
-#include <map>
-#include <tuple>
 
 using platform::SystemColor;
 using platform::systemColor;
@@ -22,16 +18,38 @@ StatusMark::StatusMark(bool granted, QWidget *parent)
     // Read out as a word; the check inside is only its look.
     platform::setAccessibleRole(*this, QAccessible::Graphic, true);
     setAccessibleName(granted ? GrantedWord : MissingWord);
-    if (!granted)
-        return;
+    auto *centre = new QVBoxLayout(this);
+    centre->setContentsMargins(0, 0, 0, 0);
+    if (granted)
+        showCheck();
+}
+
+void StatusMark::showCheck()
+{
     auto *check = new QLabel(QStringLiteral("✓"), this);
     check->setObjectName(QStringLiteral("check"));
     check->setFont(platform::systemFont(11, platform::FontWeight::Bold));
     platform::setTextColor(*check, SystemColor::White);
     check->setAlignment(Qt::AlignCenter);
-    auto *centre = new QVBoxLayout(this);
-    centre->setContentsMargins(0, 0, 0, 0);
-    centre->addWidget(check, 0, Qt::AlignCenter);
+    layout()->addWidget(check);
+    layout()->setAlignment(check, Qt::AlignCenter);
+    m_check = check;
+}
+
+void StatusMark::setGranted(bool granted)
+{
+    if (granted == m_granted)
+        return;
+    m_granted = granted;
+    setAccessibleName(granted ? GrantedWord : MissingWord);
+    if (granted) {
+        showCheck();
+        m_check->show();
+    } else {
+        delete m_check;
+        m_check = nullptr;
+    }
+    update();
 }
 
 namespace {
@@ -53,40 +71,10 @@ void drawMark(QPainter &painter, const QRectF &rect, bool granted, const QColor 
     }
 }
 
-// The mark drawn once into a transparent picture of `ratio` pixels a point.
-// Laid over the background pixel for pixel, it gives the pixels drawing the
-// mark there gives: both blend the same premultiplied colours, by the same
-// coverage, over what lies below.
-const QImage &drawnMark(QSize size, bool granted, const QColor &color, int ratio)
-{
-    using Key = std::tuple<int, int, bool, quint64, int>;
-    static std::map<Key, QImage> drawn;
-    const Key key{size.width(), size.height(), granted, quint64(color.rgba64()), ratio};
-    if (const auto found = drawn.find(key); found != drawn.end())
-        return found->second;
-    // Palettes and ratios change seldom; a few pictures are ever in use.
-    if (drawn.size() >= 16)
-        drawn.clear();
-    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    drawMark(painter, QRectF(QPointF(0, 0), QSizeF(size)), granted, color);
-    painter.end();
-    return drawn.emplace(key, std::move(image)).first->second;
-}
-
 } // namespace
 
 void StatusMark::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QColor color = systemColor(m_granted ? SystemColor::Green : SystemColor::TertiaryLabel);
-    // Every row's mark looks the same, and every rebuild makes new marks:
-    // the drawing is kept, for whole pixel ratios on whole pixels.
-    const std::optional<int> ratio = wholePixelRatio(painter);
-    if (ratio)
-        painter.drawImage(QPoint(0, 0), drawnMark(size(), m_granted, color, *ratio));
-    else
-        drawMark(painter, QRectF(rect()), m_granted, color);
+    drawMark(painter, QRectF(rect()), m_granted, systemColor(m_granted ? SystemColor::Green : SystemColor::TertiaryLabel));
 }

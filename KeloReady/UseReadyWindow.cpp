@@ -14,7 +14,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -32,28 +31,6 @@ void openSettingsFor(const ReadyItem &item)
     const QUrl url(item.settingsURL(), QUrl::StrictMode);
     if (url.isValid() && !url.scheme().isEmpty())
         platform::openSettingsPage(url);
-}
-
-// The tag of `widget` when it is a settings button.
-std::optional<qlonglong> settingsButtonTag(const QWidget *widget)
-{
-    if (!qobject_cast<const QPushButton *>(widget) || widget->objectName() != QLatin1String("openSettings"))
-        return std::nullopt;
-    return widget->property("tag").toLongLong();
-}
-
-// Focuses the settings button tagged `tag` in `content`; without one (or
-// without a tag) nothing in the window keeps the focus.
-void restoreFocus(QWidget &window, QWidget &content, std::optional<qlonglong> tag)
-{
-    const QList<QPushButton *> buttons = content.findChildren<QPushButton *>(QStringLiteral("openSettings"));
-    const auto same = std::find_if(buttons.begin(), buttons.end(), [tag](const QPushButton *button) {
-        return settingsButtonTag(button) == tag;
-    });
-    if (tag && same != buttons.end())
-        (*same)->setFocus(Qt::OtherFocusReason);
-    else if (QWidget *focused = window.focusWidget())
-        focused->clearFocus();
 }
 
 } // namespace
@@ -95,31 +72,51 @@ void UseReadyWindow::build()
         layout->setSizeConstraint(QLayout::SetNoConstraint);
     }
 
-    QWidget *content = buildReadyContent({m_appName, m_purpose, m_safeLine}, m_items, Width, [this](QPushButton &button) {
+    auto *content = new ReadyContent({m_appName, m_purpose, m_safeLine}, m_items, Width, [this](QPushButton &button) {
         connect(&button, &QPushButton::clicked, this, [this, pressed = &button] {
             openSettings(pressed->property("tag").toLongLong());
         });
     });
-    // The keyboard focus goes with the old tree; it comes back on the new
-    // button of the same item, so a keyboard or screen reader user can reach
-    // a button that is replaced every tick.
-    const std::optional<qlonglong> focusedTag = settingsButtonTag(m_window->focusWidget());
-    // Nothing of the old tree is kept; no signal of the old tree is on the
-    // stack here (buttons only open settings), so it can go at once.
+    // No signal of the old tree is on the stack here (buttons only open
+    // settings), so it can go at once.
     delete m_content;
     m_content = content;
     m_window->layout()->addWidget(content);
+    m_heightLimit.reset();
+    fitToScreen();
+    // Shown now rather than on the layout's next turn, so that the focus
+    // can land on a visible button.
+    content->show();
+}
+
+void UseReadyWindow::fitToScreen()
+{
+    // The frame, title bar included, stays inside the available area of the
+    // screen, as far from its bottom as the placement keeps it from its top.
+    const QRect area = platform::placementArea();
+    const int limit = area.isEmpty() ? QWIDGETSIZE_MAX
+                                     : std::max(0, area.height() - 2 * ScreenInset - platform::frameHeight(*m_window));
+    if (m_heightLimit == limit)
+        return;
+    m_heightLimit = limit;
     // The height follows the content at the fixed width; wrapped lines
     // need the width to know their height. Given its size before it is
     // shown, the content is laid out once, not once at a guessed size and
     // again when the window's layout places it.
-    const int height = content->heightForWidth(Width);
+    const int height = m_content->fitHeight(limit);
     m_window->setFixedSize(Width, height);
-    content->resize(Width, height);
-    // Shown now rather than on the layout's next turn, so that the focus
-    // lands on a visible button.
-    content->show();
-    restoreFocus(*m_window, *content, focusedTag);
+    m_content->resize(Width, height);
+}
+
+void UseReadyWindow::refresh(const QList<bool> &granted)
+{
+    if (!m_content)
+        return;
+    // Only rows whose state changed are touched; when none did, nothing
+    // on screen or on the accessibility bus changes.
+    if (m_content->showGrants(granted))
+        m_heightLimit.reset();
+    fitToScreen();
 }
 
 void UseReadyWindow::show()
@@ -129,7 +126,10 @@ void UseReadyWindow::show()
             onAllDone();
         return;
     }
-    build();
+    if (m_content)
+        refresh(ReadyContent::grantsOf(m_items));
+    else
+        build();
     if (keepFront) {
         platform::setFloating(*m_window);
         platform::placeAtTopRight(*m_window, ScreenInset);
@@ -148,21 +148,15 @@ void UseReadyWindow::show()
 
 void UseReadyWindow::tick()
 {
-    if (allGranted()) {
+    // One answer per item a tick, for both the ending and the rows.
+    const QList<bool> granted = ReadyContent::grantsOf(m_items);
+    if (std::all_of(granted.begin(), granted.end(), [](bool ok) { return ok; })) {
         close();
         if (onAllDone)
             onAllDone();
-    } else if (!settingsButtonHeld()) {
-        build();
+    } else {
+        refresh(granted);
     }
-}
-
-bool UseReadyWindow::settingsButtonHeld() const
-{
-    if (!m_content)
-        return false;
-    const QList<QPushButton *> buttons = m_content->findChildren<QPushButton *>(QStringLiteral("openSettings"));
-    return std::any_of(buttons.begin(), buttons.end(), [](const QPushButton *button) { return button->isDown(); });
 }
 
 void UseReadyWindow::close()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeloReady/ReadyContent.h"
 #include "KeloReady/ReadyItem.h"
 #include "platform/desktop/ActivationWatcher.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTimer;
 class QWidget;
@@ -62,8 +64,9 @@ public:
     // What a settings button does; `index` is the pressed item's index.
     void openSettings(qsizetype index);
 
-    // Rebuilds the whole content for the current grant state, making the
-    // window first when there is none. Called by show() and by the tick.
+    // Builds the whole content afresh for the current grant state, making
+    // the window first when there is none. Called by show() the first time;
+    // later ticks and shows change what changed, in place.
     void build();
 
     // The reaction to another application becoming active.
@@ -81,10 +84,12 @@ public:
 
 private:
     void tick();
-    // A settings button is half-way through a press: a key or the mouse
-    // held on it, or the short press of an accessibility action. Replacing
-    // it then would lose the click, so the tick leaves the content alone.
-    bool settingsButtonHeld() const;
+    // Shows `granted` in the content as it stands.
+    void refresh(const QList<bool> &granted);
+    // Keeps the window inside the screen's available area: the list
+    // scrolls when the rows need more. Does nothing while neither the
+    // content nor the room for it changed.
+    void fitToScreen();
 
     QString m_appName;
     QString m_purpose;
@@ -92,7 +97,9 @@ private:
     QString m_safeLine;
     std::chrono::milliseconds m_tickInterval;
     std::unique_ptr<QWidget> m_window;
-    QPointer<QWidget> m_content;
+    QPointer<ReadyContent> m_content;
+    // The height the content was last fitted to, while it still fits.
+    std::optional<int> m_heightLimit;
     QTimer *m_timer = nullptr;
     bool m_settingsWasFront = false;
 };

@@ -3,6 +3,7 @@
 // the folder probe on an empty and on a crowded folder.
 #include "KeloDrop/DropView.h"
 #include "KeloDrop/Finish.h"
+#include "KeloReady/ReadyContent.h"
 #include "KeloReady/ReadyItem.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "platform/application/HandOff.h"
@@ -16,6 +17,9 @@
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -95,7 +99,7 @@ void BM_Build(benchmark::State &state)
         items.append(ReadyItem(QStringLiteral("フォルダ %1").arg(i), QStringLiteral("中の画像を開いて、記録を消すため"),
                                QStringLiteral("settings:"), [i] { return i % 3 == 0; }));
     UseReadyWindow window(QStringLiteral("Brindol"), QStringLiteral("画像のあるフォルダを開く"), items,
-                          QStringLiteral("選んだ画像だけを、この Mac の中で書き換えます。外へは何も送りません。"),
+                          QStringLiteral("選んだ画像だけを、この PC の中で書き換えます。外へは何も送りません。"),
                           std::chrono::hours(1));
     window.show();
     QCoreApplication::processEvents();
@@ -105,6 +109,32 @@ void BM_Build(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Build)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// What the window's tick does while nothing changes: ask every item and
+// compare with what the rows show. No widget is touched. The content is
+// made once per size (twenty thousand rows take seconds to make).
+void BM_Tick(benchmark::State &state)
+{
+    struct Made {
+        QList<ReadyItem> items;
+        std::unique_ptr<ReadyContent> content;
+    };
+    static std::map<qint64, Made> made;
+    Made &one = made[state.range(0)];
+    if (!one.content) {
+        for (int i = 0; i < state.range(0); ++i)
+            one.items.append(ReadyItem(QStringLiteral("フォルダ %1").arg(i), QStringLiteral("中の画像を開いて、記録を消すため"),
+                                       QStringLiteral("settings:"), [i] { return i % 3 == 0; }));
+        one.content = std::make_unique<ReadyContent>(
+            ReadyTexts{QStringLiteral("Brindol"), QStringLiteral("画像のあるフォルダを開く"), QStringLiteral("安心")}, one.items,
+            UseReadyWindow::Width, ReadyContent::ButtonMade{});
+    }
+    for (auto _ : state) {
+        if (one.content->showGrants(ReadyContent::grantsOf(one.items)))
+            state.SkipWithError("a tick without change changed the content");
+    }
+}
+BENCHMARK(BM_Tick)->Arg(10)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // One probe; range 0 is the number of entries in the folder.
 void BM_Probe(benchmark::State &state)

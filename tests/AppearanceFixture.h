@@ -207,6 +207,9 @@ inline QList<std::pair<QString, QRect>> geometries(const QWidget &window)
 {
     QList<std::pair<QString, QRect>> all{{QStringLiteral("window"), QRect(QPoint(), window.size())}};
     for (const QWidget *child : window.findChildren<QWidget *>()) {
+        // Hidden parts (a scroll area's unused scroll bars) show nothing.
+        if (!child->isVisibleTo(&window))
+            continue;
         const QString name = QString::fromLatin1(child->metaObject()->className()) + u'/' + child->objectName();
         all.append({name, QRect(child->mapTo(&window, QPoint(0, 0)), child->size())});
     }

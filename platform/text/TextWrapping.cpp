@@ -150,6 +150,11 @@ Wrapped wrap(const QString &text, const QFont &font, int width, const QPaintDevi
 {
     if (!hasJapanese(text))
         return {identity(text), width};
+    // A text that fits on one line stays as it is: there is nothing to
+    // break, and joiners, which the Japanese face lacks, are set in another
+    // face and can make the line a pixel or two wider than the width.
+    if (layOut(text, font, width, device).size() <= 1)
+        return {identity(text), width};
     const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
     Joined joined = joinPhrases(text, metrics, width);
     const QList<Line> lines = layOut(joined.text, font, width, device);

@@ -97,6 +97,17 @@ void moveToCenter(QWidget &window)
 
 } // namespace
 
+QRect placementArea()
+{
+    QScreen *screen = placementScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+int frameHeight(const QWidget &window)
+{
+    return frameThickness(window).height();
+}
+
 void centerOnScreen(QWidget &window)
 {
     moveToCenter(window);

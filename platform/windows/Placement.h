@@ -1,11 +1,21 @@
 #pragma once
 
+#include <QRect>
+
 class QWidget;
 
 namespace platform {
 
 // Where a window stands on screen. Sizes are left alone: a window takes
 // the size of its fixed-size layout.
+
+// The available area (the screen less panels and docks) of the screen
+// placeAtTopRight places on; empty when there is no screen at all.
+QRect placementArea();
+
+// How much taller the window's frame is than the window, as far as the
+// window manager has told; 0 before it has drawn the frame.
+int frameHeight(const QWidget &window);
 
 // Centres the window's frame on the available area of the screen it is on
 // (the primary one at first); placed once more as soon as the window

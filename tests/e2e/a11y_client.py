@@ -8,10 +8,14 @@
   a11y_client.py press APP ROLE NAME
       waits for that object, then runs its "Press" action and waits until
       the object is no longer pressed down
-  a11y_client.py focus-stays APP ROW NAME COUNT
-      waits until COUNT different objects named NAME, each inside a group
-      named ROW, have held the keyboard focus one after another (the
-      program replaces them); fails when anything else is seen focused
+  a11y_client.py focused APP ROW NAME
+      waits until an object named NAME inside a group named ROW holds the
+      keyboard focus
+  a11y_client.py listen APP SECONDS
+      prints "listening", then for SECONDS every event of APP a screen
+      reader speaks on (focus, focused state, name, description, children),
+      one JSON line each: event type, the source's role and name, and the
+      name of its parent
 
 Each waits at most 20 seconds and ends with status 1 when the wait fails.
 """
@@ -111,21 +115,58 @@ def press(app_name, role, name):
     poll(released)
 
 
-def focus_stays(app_name, row, name, count):
-    seen = set()
-
+def focused(app_name, row, name):
     def step():
         app = application(app_name)
         if app is None:
             return None
         for node, parent in walk(app):
-            if not node.getState().contains(pyatspi.STATE_FOCUSED):
-                continue
-            if node.name != name or parent is None or parent.name != row:
-                sys.exit(f"a11y_client: the focus is on {node.getRoleName()} {node.name!r}")
-            seen.add(node.path)
-        return True if len(seen) >= count else None
+            if (node.getState().contains(pyatspi.STATE_FOCUSED) and node.name == name
+                    and parent is not None and parent.name == row):
+                return True
+        return None
     poll(step)
+
+
+SPOKEN = [
+    "focus:",
+    "object:state-changed:focused",
+    "object:property-change:accessible-name",
+    "object:property-change:accessible-description",
+    "object:children-changed",
+]
+
+
+def listen(app_name, seconds):
+    def safe(read):
+        try:
+            return read()
+        except (GLib.Error, LookupError, RuntimeError, AttributeError):
+            return None
+
+    def heard(event):
+        try:
+            if safe(lambda: event.host_application.name) != app_name:
+                return
+            source = event.source
+            print(json.dumps({
+                "type": event.type,
+                "detail": event.detail1,
+                "role": safe(source.getRoleName),
+                "name": safe(lambda: source.name),
+                "parent": safe(lambda: source.parent.name),
+            }, ensure_ascii=False), flush=True)
+        except Exception as error:  # told as an event: never a silent gap
+            print(json.dumps({"type": "error", "name": repr(error)}), flush=True)
+
+    # Names are Japanese, whatever the locale says.
+    sys.stdout.reconfigure(encoding="utf-8")
+
+    pyatspi.Registry.registerEventListener(heard, *SPOKEN)
+    GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    # Listening from here on: the caller may now make things happen.
+    GLib.idle_add(lambda: print("listening", flush=True) and False)
+    pyatspi.Registry.start()
 
 
 def main(argv):
@@ -134,8 +175,10 @@ def main(argv):
         tree(*argv[2:])
     elif command == "press" and len(argv) == 5:
         press(*argv[2:])
-    elif command == "focus-stays" and len(argv) == 6:
-        focus_stays(argv[2], argv[3], argv[4], int(argv[5]))
+    elif command == "focused" and len(argv) == 5:
+        focused(*argv[2:])
+    elif command == "listen" and len(argv) == 4:
+        listen(argv[2], float(argv[3]))
     else:
         sys.exit(__doc__)
 

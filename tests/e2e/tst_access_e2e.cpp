@@ -1,5 +1,6 @@
 #include "XSession.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace e2e;
@@ -69,6 +72,62 @@ QStringList childList(const QJsonObject &node)
     return list;
 }
 
+// A screen reader listening to `app` (tests/e2e/a11y_client.py listen):
+// what it hears, an event a JSON object (type, role, name, parent), read as
+// it comes.
+class Listener {
+public:
+    Listener(const QString &app, int seconds)
+    {
+        m_process.setProcessEnvironment(displayEnvironment());
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral(KELO_A11Y_CLIENT), QStringLiteral("listen"), app, QString::number(seconds)});
+        while (!m_buffer.contains("listening\n") && m_process.waitForReadyRead(20000))
+            m_buffer += m_process.readAllStandardOutput();
+        m_listening = m_buffer.contains("listening\n");
+        m_buffer.clear();
+    }
+    ~Listener()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    Listener(const Listener &) = delete;
+    Listener &operator=(const Listener &) = delete;
+
+    bool listening() const { return m_listening; }
+
+    // What is heard within `ms`, or until `enough` holds of what was heard.
+    QList<QJsonObject> hear(int ms, const std::function<bool(const QList<QJsonObject> &)> &enough = {})
+    {
+        QList<QJsonObject> events;
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired() && !(enough && enough(events))) {
+            m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+            m_buffer += m_process.readAllStandardOutput();
+            for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
+                const QByteArray line = m_buffer.left(end);
+                m_buffer.remove(0, end + 1);
+                events.append(QJsonDocument::fromJson(line).object());
+            }
+        }
+        return events;
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_buffer;
+    bool m_listening = false;
+};
+
+QString describe(const QList<QJsonObject> &events)
+{
+    QStringList lines;
+    for (const QJsonObject &event : events)
+        lines.append(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
+    return lines.join(u'\n');
+}
+
 bool hasPress(const QJsonObject &node)
 {
     return node.value(u"actions").toArray().contains(QStringLiteral("Press"));
@@ -86,7 +145,7 @@ private slots:
 
     void pickerZoneIsReadAndItsButtonPressedByName();
     void readinessRowsReadTheirStateAndTheButtonPresses();
-    void keyboardFocusStaysOnTheButtonThroughRebuilds();
+    void aScreenReaderHearsOnlyWhatChanged();
 
 private:
     QProcessEnvironment programEnvironment() const;
@@ -171,34 +230,81 @@ void TestAccessE2E::readinessRowsReadTheirStateAndTheButtonPresses()
     E2E_VERIFY_ENDED(*ready, 5000, QByteArray());
 }
 
-void TestAccessE2E::keyboardFocusStaysOnTheButtonThroughRebuilds()
+// With the keyboard focus on a settings button, a screen reader hears
+// nothing while nothing changes; a granted folder is told, its row and the
+// count, and nothing of the other rows; the focus stays on its button, or
+// moves on to the next missing folder's when its own row is granted.
+void TestAccessE2E::aScreenReaderHearsOnlyWhatChanged()
 {
-    const QString first = m_root.filePath(QStringLiteral("first"));
-    const QString second = m_root.filePath(QStringLiteral("second"));
-    auto ready = startReady({QStringLiteral("書類=") + first, QStringLiteral("文書=") + second});
+    // Folders of this test's own: the others' are there by now.
+    const QString papers = m_root.filePath(QStringLiteral("heard/papers"));
+    const QString documents = m_root.filePath(QStringLiteral("heard/documents"));
+    const QString photos = m_root.filePath(QStringLiteral("heard/photos"));
+    auto ready = startReady({QStringLiteral("書類=") + papers, QStringLiteral("文書=") + documents,
+                             QStringLiteral("写真=") + photos});
     const quint64 window = waitForWindow(QStringLiteral("KeloReady"));
     QVERIFY(window);
+    bool ok = false;
+    client({QStringLiteral("tree"), QStringLiteral("KeloReady"), QStringLiteral("push button"), SettingsButton}, &ok);
+    QVERIFY(ok);
+    Listener listener(QStringLiteral("KeloReady"), 60);
+    QVERIFY(listener.listening());
 
-    // Activation focuses the first button; Tab moves on to the second.
+    const auto focusOn = [](const QString &row) {
+        return [row](const QList<QJsonObject> &events) {
+            return std::any_of(events.begin(), events.end(), [&row](const QJsonObject &event) {
+                return event[u"type"].toString().startsWith(u"focus") && event[u"parent"].toString() == row;
+            });
+        };
+    };
+    const auto toldName = [](const QString &name) {
+        return [name](const QList<QJsonObject> &events) {
+            return std::any_of(events.begin(), events.end(), [&name](const QJsonObject &event) {
+                return event[u"type"].toString().startsWith(u"object:property-change:accessible-name")
+                       && event[u"name"].toString() == name;
+            });
+        };
+    };
+    const auto toldOf = [](const QList<QJsonObject> &events, const QString &row) {
+        return std::any_of(events.begin(), events.end(), [&row](const QJsonObject &event) {
+            return event[u"name"].toString() == row || event[u"parent"].toString() == row;
+        });
+    };
+
+    // Activation focuses the first button; Tab moves on to the second, and
+    // the listener hears it: from now on it hears what the program says.
     QVERIFY(xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)}));
     QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, 5000);
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
-    // The button Tab reached and the three that replace it, one a tick.
-    bool ok = false;
-    client({QStringLiteral("focus-stays"), QStringLiteral("KeloReady"), QStringLiteral("文書"), SettingsButton,
-            QStringLiteral("4")},
-           &ok);
+    const QList<QJsonObject> tabbed = listener.hear(10000, focusOn(QStringLiteral("文書")));
+    QVERIFY2(focusOn(QStringLiteral("文書"))(tabbed), qPrintable(describe(tabbed)));
+
+    // Four ticks and four re-checks with nothing changing.
+    const QList<QJsonObject> quiet = listener.hear(4500);
+    QVERIFY2(quiet.isEmpty(), qPrintable(describe(quiet)));
+
+    // Another row granted: the count and that row are told, no focus.
+    QVERIFY(QDir().mkpath(photos));
+    QList<QJsonObject> photosGranted = listener.hear(5000, toldName(QStringLiteral("1 / 3")));
+    photosGranted += listener.hear(1500);
+    const QString told = describe(photosGranted);
+    QVERIFY2(toldName(QStringLiteral("1 / 3"))(photosGranted), qPrintable(told));
+    QVERIFY2(toldOf(photosGranted, QStringLiteral("写真")), qPrintable(told));
+    QVERIFY2(!toldOf(photosGranted, QStringLiteral("書類")), qPrintable(told));
+    QVERIFY2(!toldOf(photosGranted, QStringLiteral("文書")), qPrintable(told));
+    for (const QJsonObject &event : photosGranted)
+        QVERIFY2(!event[u"type"].toString().startsWith(u"focus") && !event[u"type"].toString().contains(u"focused"),
+                 qPrintable(told));
+
+    // The focused row granted: the focus goes round to the first row's button.
+    QVERIFY(QDir().mkpath(documents));
+    const QList<QJsonObject> documentsGranted = listener.hear(5000, focusOn(QStringLiteral("書類")));
+    QVERIFY2(focusOn(QStringLiteral("書類"))(documentsGranted), qPrintable(describe(documentsGranted)));
+    QVERIFY2(toldName(QStringLiteral("2 / 3"))(documentsGranted), qPrintable(describe(documentsGranted)));
+    client({QStringLiteral("focused"), QStringLiteral("KeloReady"), QStringLiteral("書類"), SettingsButton}, &ok);
     QVERIFY(ok);
 
-    // Space presses the focused button: the settings open, so closing the
-    // window only puts it away.
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("space")}));
-    QVERIFY(closeThroughWindowManager(window));
-    QTRY_VERIFY_WITH_TIMEOUT(!windowVisible(QStringLiteral("KeloReady")), 5000);
-    QVERIFY(!ready->waitForExit(1500));
-
-    QVERIFY(QDir().mkpath(first));
-    QVERIFY(QDir().mkpath(second));
+    QVERIFY(QDir().mkpath(papers));
     E2E_VERIFY_ENDED(*ready, 5000, QByteArray());
 }
 

@@ -118,6 +118,7 @@ private slots:
     void leavingTheSettingsProgramBringsTheWindowBack();
     void samePathUnderTwoLabelsIsOneState();
     void startedProgramHoldsNothingOfTheHost();
+    void manyFoldersFitTheWorkArea();
     void cleanup();
 
 private:
@@ -313,6 +314,39 @@ void TestReadyE2E::startedProgramHoldsNothingOfTheHost()
     QVERIFY(e2e::processRunning(started));
     ::kill(static_cast<pid_t>(started), SIGTERM);
     QTRY_VERIFY(!e2e::processRunning(started));
+}
+
+// More folders than the screen has room for: the framed window stays inside
+// openbox's work area, at the top right, and Tab walks to the last row.
+void TestReadyE2E::manyFoldersFitTheWorkArea()
+{
+    constexpr int Folders = 40;
+    QStringList arguments;
+    for (int i = 0; i < Folders; ++i)
+        arguments.append(u"フォルダ%1="_qs.arg(i) + folder(u"many/%1"_qs.arg(i)));
+    auto ready = start(arguments);
+    const quint64 window = e2e::waitForWindow(ReadyClass);
+    QVERIFY(window);
+    const QRect area = workArea();
+    // Fitted again once openbox has framed it.
+    QTRY_VERIFY_WITH_TIMEOUT(area.contains(e2e::frameGeometry(window)) && atTopRight(window), 5000);
+    QVERIFY(e2e::clientGeometry(window).height() > area.height() / 2);
+
+    // Tab from the first button to the last, then Space presses it: the
+    // settings open, so closing the window afterwards only puts it away.
+    QVERIFY(e2e::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)}));
+    QTRY_COMPARE_WITH_TIMEOUT(e2e::activeWindow(), window, 5000);
+    for (int i = 1; i < Folders; ++i)
+        QVERIFY(e2e::xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+    QVERIFY(area.contains(e2e::frameGeometry(window)));
+    QVERIFY(e2e::xdotool({QStringLiteral("key"), QStringLiteral("space")}));
+    QVERIFY(e2e::closeThroughWindowManager(window));
+    QTRY_VERIFY_WITH_TIMEOUT(!e2e::windowVisible(ReadyClass), 5000);
+    QVERIFY(!ready->waitForExit(1500));
+
+    for (int i = 0; i < Folders; ++i)
+        QVERIFY(QDir().mkpath(folder(u"many/%1"_qs.arg(i))));
+    E2E_VERIFY_ENDED(*ready, 5000, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestReadyE2E)

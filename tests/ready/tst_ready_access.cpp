@@ -2,6 +2,10 @@
 #include "KeloReady/UseReadyWindow.h"
 #include "platform/desktop/SettingsOpener.h"
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QPointer>
@@ -9,7 +13,10 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -44,11 +51,92 @@ qlonglong focusedTag()
     return button ? button->property("tag").toLongLong() : -1;
 }
 
-// Waits until the window's content has been replaced by a tick.
-bool waitForRebuild(const QWidget &window)
+// Waits for `ticks` more ticks of a window over `grants`: each tick asks
+// every item once.
+bool waitForTicks(const Grants &grants, int ticks)
 {
-    QPointer<QWidget> content = window.findChild<QWidget *>(u"readyContent"_qs);
-    return content && QTest::qWaitFor([&content] { return content.isNull(); }, 5000);
+    const int until = grants->asked + ticks * int(grants->granted.size());
+    return QTest::qWaitFor([&] { return grants->asked >= until; }, 5000);
+}
+
+// What the window tells assistive technology, as a screen reader's bridge
+// would be told: every accessibility event, by type and object.
+struct Told {
+    QAccessible::Event type;
+    QPointer<QObject> object;
+    QString name;
+};
+
+class AccessibilitySpy {
+public:
+    AccessibilitySpy()
+    {
+        s_told = &m_told;
+        QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+            if (s_told)
+                s_told->append({event->type(), event->object(), event->object() ? event->object()->objectName() : QString()});
+        });
+        // As the screen reader's bridge does when it connects.
+        if (QPlatformAccessibility *accessibility = QGuiApplicationPrivate::platformIntegration()->accessibility())
+            accessibility->setActive(true);
+    }
+    ~AccessibilitySpy()
+    {
+        if (QPlatformAccessibility *accessibility = QGuiApplicationPrivate::platformIntegration()->accessibility())
+            accessibility->setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+        s_told = nullptr;
+    }
+    AccessibilitySpy(const AccessibilitySpy &) = delete;
+    AccessibilitySpy &operator=(const AccessibilitySpy &) = delete;
+
+    QList<Told> take() { return std::exchange(m_told, {}); }
+
+private:
+    static inline QList<Told> *s_told = nullptr;
+    QList<Told> m_told;
+};
+
+QString describe(const QList<Told> &told)
+{
+    QStringList lines;
+    for (const Told &event : told)
+        lines.append(u"%1 on %2"_qs.arg(int(event.type), 0, 16).arg(event.name));
+    return lines.join(u", ");
+}
+
+// Events a screen reader speaks or re-reads: focus, states (the focused
+// state among them), names, descriptions, values and children.
+bool heard(QAccessible::Event type)
+{
+    switch (type) {
+    case QAccessible::Focus:
+    case QAccessible::StateChanged:
+    case QAccessible::NameChanged:
+    case QAccessible::DescriptionChanged:
+    case QAccessible::ValueChanged:
+    case QAccessible::ObjectCreated:
+    case QAccessible::ObjectDestroyed:
+    case QAccessible::ObjectShow:
+    case QAccessible::ObjectHide:
+    case QAccessible::ObjectReorder:
+    case QAccessible::ParentChanged:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QList<Told> heardOf(const QList<Told> &told)
+{
+    QList<Told> spoken;
+    std::copy_if(told.begin(), told.end(), std::back_inserter(spoken), [](const Told &event) { return heard(event.type); });
+    return spoken;
+}
+
+QWidget *rowOf(const QWidget &window, qsizetype index)
+{
+    return window.findChildren<QWidget *>(u"row"_qs).value(index);
 }
 
 // The accessible children of `parent` whose role is `role`.
@@ -74,8 +162,9 @@ private slots:
 
     void rowsReadAsNameReasonAndState_data();
     void rowsReadAsNameReasonAndState();
-    void keyboardFocusOutlivesTheRebuild_data();
-    void keyboardFocusOutlivesTheRebuild();
+    void ticksWithoutChangeSayNothing();
+    void aGrantIsToldAndTheFocusStaysOrMovesOn_data();
+    void aGrantIsToldAndTheFocusStaysOrMovesOn();
     void aHeldKeyOutlastsTheTicks();
 
 private:
@@ -139,52 +228,101 @@ void TestReadyAccess::rowsReadAsNameReasonAndState()
     QTRY_COMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/%1"_qs.arg(granted.size() - 1))});
 }
 
-void TestReadyAccess::keyboardFocusOutlivesTheRebuild_data()
+// Keyboard focus on a settings button and nothing changing: tick after
+// tick, the same button keeps the focus and a screen reader hears nothing.
+void TestReadyAccess::ticksWithoutChangeSayNothing()
 {
-    QTest::addColumn<int>("tabs");
-    QTest::addColumn<qlonglong>("tabbedTo");
-    QTest::addColumn<int>("grantedMeanwhile"); // an item index, or -1
-    QTest::addColumn<qlonglong>("focusAfter");
-
-    // Activation focuses the first button; Tab moves on, round the two.
-    QTest::newRow("first button") << 0 << 0LL << -1 << 0LL;
-    QTest::newRow("tab to the second button") << 1 << 1LL << -1 << 1LL;
-    QTest::newRow("tab round to the first button") << 2 << 0LL << -1 << 0LL;
-    QTest::newRow("the other item is granted") << 1 << 1LL << 0 << 1LL;
-    QTest::newRow("the focused item is granted: focus goes to nothing") << 1 << 1LL << 1 << -1LL;
-}
-
-void TestReadyAccess::keyboardFocusOutlivesTheRebuild()
-{
-    QFETCH(int, tabs);
-    QFETCH(qlonglong, tabbedTo);
-    QFETCH(int, grantedMeanwhile);
-    QFETCH(qlonglong, focusAfter);
-
-    const Grants grants = std::make_shared<GrantState>(GrantState{{false, false}});
-    auto ready = makeWindow(grants, 20ms);
+    const Grants grants = std::make_shared<GrantState>(GrantState{{false, true, false}});
+    auto ready = makeWindow(grants, 10ms);
     ready->show();
     QWidget *window = ready->window();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
-    // Between the rebuilds, so that the keys land on the buttons they see.
-    for (int i = 0; i < tabs; ++i) {
-        QVERIFY(waitForRebuild(*window));
-        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
-    }
-    QCOMPARE(focusedTag(), tabbedTo);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(focusedTag(), 2);
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    QVERIFY(waitForTicks(grants, 1));
 
-    if (grantedMeanwhile >= 0)
-        grants->granted[grantedMeanwhile] = true;
-    for (int tick = 0; tick < 3; ++tick) {
-        QVERIFY(waitForRebuild(*window));
-        QCOMPARE(focusedTag(), focusAfter);
+    AccessibilitySpy spy;
+    QVERIFY(waitForTicks(grants, 8));
+    const QList<Told> told = spy.take();
+    QVERIFY2(told.isEmpty(), qPrintable(describe(told)));
+    QVERIFY(focused);
+    QCOMPARE(QApplication::focusWidget(), focused.data());
+
+    // Space on it opens its item's page.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/2"_qs)});
+}
+
+void TestReadyAccess::aGrantIsToldAndTheFocusStaysOrMovesOn_data()
+{
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<int>("granted");
+    QTest::addColumn<qlonglong>("focusAfter");
+    QTest::addColumn<bool>("sameButton");
+
+    // Activation focuses the first button; Tab moves on, round the three.
+    QTest::newRow("another row is granted") << 1 << 0 << 1LL << true;
+    QTest::newRow("a row after the focus is granted") << 0 << 2 << 0LL << true;
+    QTest::newRow("the focused row is granted: on to the next") << 1 << 1 << 2LL << false;
+    QTest::newRow("the last focused row is granted: round to the first") << 2 << 2 << 0LL << false;
+}
+
+void TestReadyAccess::aGrantIsToldAndTheFocusStaysOrMovesOn()
+{
+    QFETCH(int, tabs);
+    QFETCH(int, granted);
+    QFETCH(qlonglong, focusAfter);
+    QFETCH(bool, sameButton);
+
+    const Grants grants = std::make_shared<GrantState>(GrantState{{false, false, false}});
+    auto ready = makeWindow(grants, 10ms);
+    ready->show();
+    QWidget *window = ready->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    for (int i = 0; i < tabs; ++i)
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(focusedTag(), qlonglong(tabs));
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QWidget *progress = window->findChild<QWidget *>(u"progress"_qs);
+    const QWidget *row = rowOf(*window, granted);
+
+    AccessibilitySpy spy;
+    grants->granted[granted] = true;
+    QVERIFY(waitForTicks(grants, 1));
+    const QList<Told> told = heardOf(spy.take());
+    QCOMPARE(focusedTag(), focusAfter);
+    QCOMPARE(QApplication::focusWidget() == focused.data(), sameButton);
+
+    // The count and the granted row are told; nothing of the other rows,
+    // and the focus only when it moved, onto the button it moved to.
+    bool countTold = false;
+    bool rowTold = false;
+    for (const Told &event : told) {
+        QVERIFY2(event.object, qPrintable(describe(told)));
+        auto *widget = qobject_cast<QWidget *>(event.object.data());
+        const bool inRow = widget && (widget == row || row->isAncestorOf(widget));
+        countTold |= widget == progress && event.type == QAccessible::NameChanged;
+        rowTold |= inRow && event.type == QAccessible::NameChanged;
+        const bool toldFocus = event.type == QAccessible::Focus
+                               || (event.type == QAccessible::StateChanged && widget == QApplication::focusWidget());
+        QVERIFY2(inRow || widget == progress || (toldFocus && !sameButton), qPrintable(describe(told)));
+        if (sameButton)
+            QVERIFY2(event.type != QAccessible::Focus, qPrintable(describe(told)));
     }
-    QVERIFY(window->isActiveWindow());
+    QVERIFY2(countTold, qPrintable(describe(told) + u" / "_qs + QString::number(told.size())));
+    QVERIFY2(rowTold, qPrintable(describe(told)));
+    QCOMPARE(window->findChild<QWidget *>(u"progress"_qs), progress);
+
+    // Then quiet again.
+    QVERIFY(waitForTicks(grants, 3));
+    const QList<Told> after = spy.take();
+    QVERIFY2(after.isEmpty(), qPrintable(describe(after)));
 
     QTest::keyClick(window->windowHandle(), Qt::Key_Space);
-    const QList<QUrl> expected = focusAfter < 0 ? QList<QUrl>{} : QList<QUrl>{QUrl(u"https://example.invalid/%1"_qs.arg(focusAfter))};
-    QCOMPARE(m_opened, expected);
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/%1"_qs.arg(focusAfter))});
 }
 
 void TestReadyAccess::aHeldKeyOutlastsTheTicks()
@@ -201,15 +339,11 @@ void TestReadyAccess::aHeldKeyOutlastsTheTicks()
     // button it went down on is still there to take the release.
     QPointer<QWidget> held = QApplication::focusWidget();
     QTest::keyPress(window->windowHandle(), Qt::Key_Space);
-    const int asked = grants->asked;
-    QTRY_VERIFY(grants->asked >= asked + 3);
+    QVERIFY(waitForTicks(grants, 3));
     QVERIFY(held);
     QTest::keyRelease(window->windowHandle(), Qt::Key_Space);
     QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/0"_qs)});
-
-    // Once let go, the ticks rebuild again.
-    QVERIFY(waitForRebuild(*window));
-    QVERIFY(!held);
+    QCOMPARE(QApplication::focusWidget(), held.data());
 }
 
 QTEST_MAIN(TestReadyAccess)

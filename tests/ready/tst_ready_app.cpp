@@ -122,9 +122,9 @@ void TestReadyApp::grantingTheFolderEnds()
     QCOMPARE(window->findChild<QLabel *>(u"name"_qs)->text(), u"写真"_qs);
     QCOMPARE(window->findChild<QLabel *>(u"why"_qs)->text(), u"中の画像を開いて、記録を消すため"_qs);
     QCOMPARE(window->findChild<QLabel *>(u"purpose"_qs)->text(),
-             u"画像のあるフォルダを開くために、Mac の許可が1つ要ります"_qs);
+             u"画像のあるフォルダを開くために、PC の許可が1つ要ります"_qs);
     QCOMPARE(window->findChild<QLabel *>(u"safeLine"_qs)->text(),
-             u"🔒 選んだ画像だけを、この Mac の中で書き換えます。外へは何も送りません。"_qs);
+             u"🔒 選んだ画像だけを、この PC の中で書き換えます。外へは何も送りません。"_qs);
     QCOMPARE(ends(), 0);
 
     QVERIFY(QDir().mkpath(m_root.filePath(u"later"_qs)));

@@ -31,7 +31,7 @@ struct Ready {
             items.append(item);
         }
         ready = std::make_unique<UseReadyWindow>(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, std::move(items),
-                                                 u"選んだ画像だけを、この Mac の中で書き換えます。"_qs, 1h);
+                                                 u"選んだ画像だけを、この PC の中で書き換えます。"_qs, 1h);
         ready->show();
         placed = ready->window() && appearance::moveToScreen(window(), ratio);
     }

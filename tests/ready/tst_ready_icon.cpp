@@ -61,7 +61,7 @@ struct Ready {
     {
         ReadyItem item(u"写真"_qs, u"中の画像を開いて、記録を消すため"_qs, u"x-test:"_qs, [] { return false; });
         ready = std::make_unique<UseReadyWindow>(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, QList<ReadyItem>{item},
-                                                 u"選んだ画像だけを、この Mac の中で書き換えます。"_qs, 1h);
+                                                 u"選んだ画像だけを、この PC の中で書き換えます。"_qs, 1h);
         ready->show();
         placed = ready->window() && appearance::moveToScreen(window(), ratio);
     }

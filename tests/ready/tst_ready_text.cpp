@@ -102,7 +102,7 @@ private slots:
             texts << label->text();
         }
         QVERIFY(texts.contains(u"🔒 "_qs + SAFE_LINE));
-        QVERIFY(texts.contains(u"画像のあるフォルダを開くために、Mac の許可が2つ要ります（ほかに、おすすめが1つ）"_qs));
+        QVERIFY(texts.contains(u"画像のあるフォルダを開くために、PC の許可が2つ要ります（ほかに、おすすめが1つ）"_qs));
     }
 
     void headingAndBadgeAreDrawnInTheBoldFace_data()

@@ -9,6 +9,8 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -92,6 +94,9 @@ private slots:
     void listBoxFollowsThePalette_data();
     void listBoxFollowsThePalette();
     void eachBuildMakesANewTreeInTheSameWindow();
+    void ticksShowWhatABuildShows_data();
+    void ticksShowWhatABuildShows();
+    void aTallListScrollsInsideTheWorkArea();
     void allGrantedStopsAtTheFirstMissingItem();
     void showWhenAllGrantedOnlyReportsDone();
     void showFloatsAtTheTopRight();
@@ -122,8 +127,8 @@ void TestReadyWindow::initTestCase()
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
 }
 
-// The list box is drawn once and copied on later rebuilds: a new palette
-// shows in its fill and in the window background around its corners.
+// A new palette shows in the list box's fill and in the window background
+// around its corners.
 void TestReadyWindow::listBoxFollowsThePalette_data()
 {
     QTest::addColumn<int>("role");
@@ -181,14 +186,14 @@ void TestReadyWindow::buildShowsTheGrantState_data()
     QTest::addColumn<int>("badges");
     QTest::addColumn<int>("dones");
 
-    const QString required2 = u"画像のあるフォルダを開くために、Mac の許可が2つ要ります"_qs;
-    QTest::newRow("no items") << QList<bool>{} << QList<bool>{} << u"画像のあるフォルダを開くために、Mac の許可が0つ要ります"_qs
+    const QString required2 = u"画像のあるフォルダを開くために、PC の許可が2つ要ります"_qs;
+    QTest::newRow("no items") << QList<bool>{} << QList<bool>{} << u"画像のあるフォルダを開くために、PC の許可が0つ要ります"_qs
                               << u"0 / 0"_qs << QStringList{} << QList<qlonglong>{} << 0 << 0;
     QTest::newRow("one missing") << QList<bool>{false} << QList<bool>{}
-                                 << u"画像のあるフォルダを開くために、Mac の許可が1つ要ります"_qs << u"0 / 1"_qs
+                                 << u"画像のあるフォルダを開くために、PC の許可が1つ要ります"_qs << u"0 / 1"_qs
                                  << QStringList{u"row"_qs} << QList<qlonglong>{0} << 0 << 0;
     QTest::newRow("one of three granted") << QList<bool>{false, true, false} << QList<bool>{}
-                                          << u"画像のあるフォルダを開くために、Mac の許可が3つ要ります"_qs << u"1 / 3"_qs
+                                          << u"画像のあるフォルダを開くために、PC の許可が3つ要ります"_qs << u"1 / 3"_qs
                                           << QStringList{u"row"_qs, u"separator"_qs, u"row"_qs, u"separator"_qs, u"row"_qs}
                                           << QList<qlonglong>{0, 2} << 0 << 1;
     QTest::newRow("first granted, second missing") << QList<bool>{true, false} << QList<bool>{} << required2 << u"1 / 2"_qs
@@ -201,7 +206,7 @@ void TestReadyWindow::buildShowsTheGrantState_data()
         << 1 << 0;
     QTest::newRow("granted recommended counts and keeps its badge")
         << QList<bool>{true, false} << QList<bool>{true, false}
-        << u"画像のあるフォルダを開くために、Mac の許可が1つ要ります（ほかに、おすすめが1つ）"_qs << u"1 / 2"_qs
+        << u"画像のあるフォルダを開くために、PC の許可が1つ要ります（ほかに、おすすめが1つ）"_qs << u"1 / 2"_qs
         << QStringList{u"row"_qs, u"separator"_qs, u"row"_qs} << QList<qlonglong>{1} << 1 << 1;
 }
 
@@ -288,8 +293,10 @@ void TestReadyWindow::contentSpansTheWidthAndLinesDoNotBreakNeedlessly()
     for (const QString &child : {u"header"_qs, u"itemList"_qs, u"instruction"_qs, u"safeLine"_qs}) {
         const QWidget *widget = window.findChild<QWidget *>(child);
         QCOMPARE(widget->width(), 420);
-        QCOMPARE(widget->x(), 20);
+        QCOMPARE(widget->mapTo(&window, QPoint(0, 0)).x(), 20);
     }
+    // A list that fits does not scroll.
+    QVERIFY(!window.findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
     const QWidget *list = window.findChild<QWidget *>(u"itemList"_qs);
     for (const QWidget *row : list->findChildren<QWidget *>(u"row"_qs))
         QCOMPARE(row->width(), list->width());
@@ -346,6 +353,92 @@ void TestReadyWindow::eachBuildMakesANewTreeInTheSameWindow()
     QVERIFY(!ready->window());
     ready->build();
     QVERIFY(ready->window());
+}
+
+void TestReadyWindow::ticksShowWhatABuildShows_data()
+{
+    QTest::addColumn<QList<bool>>("before");
+    QTest::addColumn<QList<bool>>("after");
+    QTest::addColumn<QList<bool>>("recommended");
+
+    QTest::newRow("the middle row granted") << QList<bool>{false, false, false} << QList<bool>{false, true, false}
+                                            << QList<bool>{};
+    QTest::newRow("the first and last granted") << QList<bool>{false, false, false} << QList<bool>{true, false, true}
+                                                << QList<bool>{};
+    QTest::newRow("a grant taken back") << QList<bool>{true, false} << QList<bool>{false, false} << QList<bool>{};
+    QTest::newRow("one granted, one taken back") << QList<bool>{true, false, false} << QList<bool>{false, false, true}
+                                                 << QList<bool>{};
+    QTest::newRow("a recommended row granted") << QList<bool>{false, false} << QList<bool>{false, true}
+                                               << QList<bool>{false, true};
+}
+
+// A row changed in place looks exactly as the row a whole build makes for
+// the same state: the same texts, marks, order, sizes and pixels.
+void TestReadyWindow::ticksShowWhatABuildShows()
+{
+    QFETCH(QList<bool>, before);
+    QFETCH(QList<bool>, after);
+    QFETCH(QList<bool>, recommended);
+    auto grants = std::make_shared<Grants>(Grants{before});
+    auto ready = makeWindow(makeItems(grants, recommended));
+    ready->show();
+    QWidget &window = *ready->window();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPointer<QWidget> content = window.findChild<QWidget *>(u"readyContent"_qs);
+    grants->granted = after;
+    QTRY_COMPARE(labelNamed(window, u"progress"_qs)->text(),
+                 u"%1 / %2"_qs.arg(after.count(true)).arg(after.size()));
+    QTest::qWait(30);
+    QVERIFY(content); // changed in place
+    const QImage updated = window.grab().toImage();
+
+    auto fresh = makeWindow(makeItems(std::make_shared<Grants>(Grants{after}), recommended), 1h);
+    fresh->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fresh->window()));
+    QCOMPARE(window.size(), fresh->window()->size());
+    QCOMPARE(listSequence(window), listSequence(*fresh->window()));
+    QCOMPARE(buttonTags(window), buttonTags(*fresh->window()));
+    QCOMPARE(updated, fresh->window()->grab().toImage());
+}
+
+// More folders than the screen is tall: the window stays inside the
+// screen's available area, the header and the closing lines stay in view,
+// the list scrolls, and Tab reaches the last row's button, scrolled into
+// view.
+void TestReadyWindow::aTallListScrollsInsideTheWorkArea()
+{
+    auto grants = std::make_shared<Grants>(Grants{QList<bool>(60, false)});
+    auto ready = makeWindow(makeItems(grants), 1h);
+    ready->keepFront = true;
+    ready->show();
+    QWidget &window = *ready->window();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(area.contains(window.frameGeometry()), qPrintable(u"%1 in %2"_qs.arg(window.frameGeometry().height()).arg(area.height())));
+    QCOMPARE(window.frameGeometry().top(), area.top() + 16);
+
+    const auto shown = [&window](const QString &name) {
+        const QWidget *widget = window.findChild<QWidget *>(name);
+        const QRect rect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        return widget->isVisible() && window.rect().contains(rect);
+    };
+    for (const QString &name : {u"header"_qs, u"instruction"_qs, u"safeLine"_qs})
+        QVERIFY2(shown(name), qPrintable(name));
+    const auto *scroll = window.findChild<QScrollArea *>();
+    QVERIFY(scroll->verticalScrollBar()->isVisible());
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+
+    // The first button has the focus; Tab walks the rows in order.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ready->window()->findChild<QPushButton *>(u"openSettings"_qs)));
+    for (int i = 1; i < 60; ++i)
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    const auto *last = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    QVERIFY(last);
+    QCOMPARE(last->property("tag").toLongLong(), 59);
+    const QRect inViewport(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+    QVERIFY(scroll->viewport()->rect().contains(inViewport));
+    QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
 }
 
 void TestReadyWindow::allGrantedStopsAtTheFirstMissingItem()

@@ -1,6 +1,6 @@
-// The sizes a WrappingLabel keeps across labels are those QLabel gives for
-// its text and font as they are now, also after either changed; and it
-// paints, from the lines it keeps, the pixels a QLabel paints. For Japanese
+// The sizes a WrappingLabel keeps are those QLabel gives for its text and
+// font as they are now, also after either changed; and it paints the
+// pixels a QLabel paints. For Japanese
 // that QLabel is given the text and width wrapText lays out (phrases joined,
 // a stranded last line balanced); other text it is given as it stands.
 #include "KeloReady/WrappingLabel.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString Text = u"🔒 選んだ画像だけを、この Mac の中で書き換えます。外へは何も送りません。"_qs;
+const QString Text = u"🔒 選んだ画像だけを、この PC の中で書き換えます。外へは何も送りません。"_qs;
 
 const QString English = u"Only the images you chose are rewritten, on this Mac. Nothing is sent anywhere."_qs;
 
@@ -64,8 +64,9 @@ private slots:
         QFETCH(QFont, font);
         QFETCH(QString, text);
         QFETCH(bool, sameAsFirst);
-        // The first label fills the shared sizes; the second reuses them
-        // until its text or font differs.
+        // Another label of the same text measured first changes nothing;
+        // the label itself measured before its text or font changed keeps
+        // nothing of that.
         WrappingLabel first(Text);
         first.setFont(platform::systemFont(12));
         const QSize firstHint = first.sizeHint();
@@ -108,7 +109,7 @@ private slots:
         QTest::newRow("translucent colour") << font << Text << QSize(200, 60) << centred << QColor(200, 30, 30, 128);
         QTest::newRow("English") << font << English << QSize(200, 80) << centred << QColor();
         // Lines balanced narrower than the label.
-        QTest::newRow("balanced") << font << u"画像のあるフォルダを開くために、Mac の許可が3つ要ります"_qs << QSize(300, 60)
+        QTest::newRow("balanced") << font << u"画像のあるフォルダを開くために、PC の許可が3つ要ります"_qs << QSize(300, 60)
                                   << centred << QColor();
     }
 
@@ -119,7 +120,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(int, alignment);
         QFETCH(QColor, color);
-        // The first label lays out the lines the others may share.
+        // Another label of the same text painted first changes nothing.
         WrappingLabel first(Text);
         first.setFont(platform::systemFont(12));
         first.resize(200, 60);
