@@ -6,6 +6,7 @@
 // Output, one line per command:
 //   LABEL cpu_percent wakeups_per_second threads peak_rss_kb rss_at_10s_kb rss_at_end_kb
 // with processor share and wake-ups over the time between the samples.
+#include "ProcFacts.h"
 #include "Runs.h"
 
 #include <csignal>
@@ -19,33 +20,6 @@
 namespace {
 
 constexpr int SettleSeconds = 10;
-
-// utime + stime of the whole process, in seconds.
-double cpuSeconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    // Fields after the command name, which sits in parentheses.
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i >= 14)
-            ticks += std::stod(field);
-    }
-    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-double statusValue(const std::string &path, const std::string &key)
-{
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stod(line.substr(key.size() + 1));
-    }
-    return 0;
-}
 
 // Closes a directory stream when it goes.
 struct Dir {
@@ -72,9 +46,9 @@ Sample sample(pid_t pid)
 {
     Sample s;
     const std::string proc = "/proc/" + std::to_string(pid);
-    s.cpu = cpuSeconds(pid);
-    s.hwm = statusValue(proc + "/status", "VmHWM");
-    s.rss = statusValue(proc + "/status", "VmRSS");
+    s.cpu = bench::cpuSeconds(pid);
+    s.hwm = bench::statusValue(proc + "/status", "VmHWM");
+    s.rss = bench::statusValue(proc + "/status", "VmRSS");
     Dir tasks(proc + "/task");
     while (tasks.d) {
         const dirent *entry = ::readdir(tasks.d);
@@ -82,7 +56,7 @@ Sample sample(pid_t pid)
             break;
         if (entry->d_name[0] == '.')
             continue;
-        s.switches[entry->d_name] = statusValue(proc + "/task/" + entry->d_name + "/status", "voluntary_ctxt_switches");
+        s.switches[entry->d_name] = bench::statusValue(proc + "/task/" + entry->d_name + "/status", "voluntary_ctxt_switches");
         ++s.threads;
     }
     return s;

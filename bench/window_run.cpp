@@ -6,6 +6,7 @@
 //   LABEL median_ms median_peak_rss_kb median_rss_kb median_cpu_percent
 // where the processor share is of one core over HOLD_MS after the window
 // became viewable.
+#include "ProcFacts.h"
 #include "Runs.h"
 #include "ViewableWatcher.h"
 
@@ -14,37 +15,6 @@
 #include <sstream>
 
 #include <sys/wait.h>
-
-namespace {
-
-// utime + stime of the whole process, in seconds.
-double cpuSeconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    // Fields after the command name, which sits in parentheses.
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i >= 14)
-            ticks += std::stod(field);
-    }
-    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-double statusKb(pid_t pid, const std::string &key)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stod(line.substr(key.size() + 1));
-    }
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -69,11 +39,11 @@ int main(int argc, char **argv)
                 bench::execCommand(commands[i]);
             const bool shown = watcher.waitViewable(pid, 30000);
             const double elapsed = bench::msSince(start);
-            const double cpuBefore = cpuSeconds(pid);
+            const double cpuBefore = bench::cpuSeconds(pid);
             ::usleep(static_cast<useconds_t>(holdMs) * 1000);
-            const double cpu = cpuSeconds(pid) - cpuBefore;
-            const double hwm = statusKb(pid, "VmHWM");
-            const double rss = statusKb(pid, "VmRSS");
+            const double cpu = bench::cpuSeconds(pid) - cpuBefore;
+            const double hwm = bench::statusValue("/proc/" + std::to_string(pid) + "/status", "VmHWM");
+            const double rss = bench::statusValue("/proc/" + std::to_string(pid) + "/status", "VmRSS");
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
             if (!shown) {

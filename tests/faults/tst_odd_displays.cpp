@@ -2,6 +2,7 @@
 // server that takes the connection and never answers. Each program ends
 // as it does without any display, within a few seconds.
 #include "PrivateDisplays.h"
+#include "tests/SilentServer.h"
 #include "Spawn.h"
 
 #include <QFile>
@@ -12,37 +13,6 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-namespace {
-
-// Listens on `path` (a leading NUL for the abstract namespace) and never
-// accepts: a connection goes through, and nothing ever answers it.
-class SilentServer {
-public:
-    explicit SilentServer(const QByteArray &path)
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::copy(path.cbegin(), path.cend(), address.sun_path);
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(path.size()));
-        m_listening = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), size) == 0 && ::listen(m_fd, 8) == 0;
-    }
-    ~SilentServer()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    SilentServer(const SilentServer &) = delete;
-    SilentServer &operator=(const SilentServer &) = delete;
-    bool listening() const { return m_listening; }
-
-private:
-    int m_fd = -1;
-    bool m_listening = false;
-};
-
-} // namespace
 
 class TestOddDisplays : public QObject {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "platform/linux/DisplaySession.h"
+#include "tests/SilentServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,39 +17,6 @@ using platform::DisplaySession;
 using platform::WindowSystemNeed;
 
 Q_DECLARE_METATYPE(WindowSystemNeed)
-
-namespace {
-
-// A server that takes connections and never says a word: it listens on
-// `path` (a leading NUL for the abstract namespace) and accepts nobody.
-class SilentServer {
-public:
-    explicit SilentServer(const QByteArray &path)
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::copy(path.cbegin(), path.cend(), address.sun_path);
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(path.size()));
-        m_listening = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), size) == 0 && ::listen(m_fd, 8) == 0;
-    }
-    ~SilentServer()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    SilentServer(const SilentServer &) = delete;
-    SilentServer &operator=(const SilentServer &) = delete;
-
-    bool listening() const { return m_listening; }
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-    bool m_listening = false;
-};
-
-} // namespace
 
 class tst_Display : public QObject {
     Q_OBJECT
