@@ -1,12 +1,22 @@
 #include "platform/text/TextWrapping.h"
 
+#include "platform/process/ResidentPages.h"
+
+#include <QCache>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QThread>
+#include <QTimer>
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/utypes.h>
+
+// The start of ICU's data, which holds the dictionary of phrase breaking.
+extern "C" const char U_ICUDATA_ENTRY_POINT[];
 
 #include <algorithm>
 #include <memory>
@@ -16,6 +26,24 @@ namespace platform {
 namespace {
 
 constexpr QChar WordJoiner(0x2060);
+
+// Phrase breaking reads a dictionary of about 2 MB, and one window's texts
+// bring most of its pages into memory; between layouts it lies unread. Once
+// the work at hand is done (on the next turn of the main event loop) those
+// pages are let go: the next layout reads them back from the system's cache
+// of the file.
+void releaseDictionarySoon()
+{
+    static bool pending = false;
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (pending || !application || QThread::currentThread() != application->thread())
+        return;
+    pending = true;
+    QTimer::singleShot(0, application, [] {
+        pending = false;
+        releaseReadOnlyData(U_ICUDATA_ENTRY_POINT);
+    });
+}
 
 bool isJapanese(char32_t c)
 {
@@ -181,7 +209,9 @@ Wrapped wrap(const QString &text, const QFont &font, int width, const QPaintDevi
 
 } // namespace
 
-QList<qsizetype> phraseBreaks(const QString &text)
+namespace {
+
+QList<qsizetype> breakByPhrase(const QString &text)
 {
     // Made once per thread: making one loads the dictionary.
     thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
@@ -199,8 +229,27 @@ QList<qsizetype> phraseBreaks(const QString &text)
         breaks.append(at);
     // The iterator must not outlive the text it reads.
     iterator->setText(icu::UnicodeString());
+    releaseDictionarySoon();
     if (breaks.isEmpty() || breaks.back() != text.size())
         breaks.append(text.size());
+    return breaks;
+}
+
+// How many texts' breaks are kept: a window's labels, with room to spare.
+constexpr qsizetype KeptBreaks = 256;
+
+} // namespace
+
+QList<qsizetype> phraseBreaks(const QString &text)
+{
+    // A label lays its text out again at every paint and size change; the
+    // breaks of a text it has shown are kept, so that the dictionary is read
+    // once per text.
+    thread_local QCache<QString, QList<qsizetype>> kept(KeptBreaks);
+    if (const QList<qsizetype> *breaks = kept.object(text))
+        return *breaks;
+    QList<qsizetype> breaks = breakByPhrase(text);
+    kept.insert(text, new QList<qsizetype>(breaks));
     return breaks;
 }
 
