@@ -3,47 +3,26 @@
 #include "platform/process/ResidentPages.h"
 
 #include <QCache>
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
-#include <QThread>
-#include <QTimer>
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 #include <unicode/utypes.h>
 
-// The start of ICU's data, which holds the dictionary of phrase breaking.
-extern "C" const char U_ICUDATA_ENTRY_POINT[];
-
 #include <algorithm>
 #include <memory>
+
+// The start of ICU's data, which holds the dictionary of phrase breaking.
+extern "C" const char U_ICUDATA_ENTRY_POINT[];
 
 namespace platform {
 
 namespace {
 
 constexpr QChar WordJoiner(0x2060);
-
-// Phrase breaking reads a dictionary of about 2 MB, and one window's texts
-// bring most of its pages into memory; between layouts it lies unread. Once
-// the work at hand is done (on the next turn of the main event loop) those
-// pages are let go: the next layout reads them back from the system's cache
-// of the file.
-void releaseDictionarySoon()
-{
-    static bool pending = false;
-    const QCoreApplication *application = QCoreApplication::instance();
-    if (pending || !application || QThread::currentThread() != application->thread())
-        return;
-    pending = true;
-    QTimer::singleShot(0, application, [] {
-        pending = false;
-        releaseReadOnlyData(U_ICUDATA_ENTRY_POINT);
-    });
-}
 
 bool isJapanese(char32_t c)
 {
@@ -229,7 +208,12 @@ QList<qsizetype> breakByPhrase(const QString &text)
         breaks.append(at);
     // The iterator must not outlive the text it reads.
     iterator->setText(icu::UnicodeString());
-    releaseDictionarySoon();
+    // The dictionary is about 2 MB, and a few texts bring most of its pages
+    // into memory, where they would stay while the program waits. They are
+    // let go at once: the breaks of a text are kept (phraseBreaks), so only
+    // a text not seen before reads them again, from the system's cache of
+    // the file (some 30 to 90 µs a text).
+    platform::releaseReadOnlyData(U_ICUDATA_ENTRY_POINT);
     if (breaks.isEmpty() || breaks.back() != text.size())
         breaks.append(text.size());
     return breaks;
