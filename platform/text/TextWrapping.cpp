@@ -1,5 +1,8 @@
 #include "platform/text/TextWrapping.h"
 
+#include "platform/process/ResidentPages.h"
+
+#include <QCache>
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -7,9 +10,13 @@
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/utypes.h>
 
 #include <algorithm>
 #include <memory>
+
+// The start of ICU's data, which holds the dictionary of phrase breaking.
+extern "C" const char U_ICUDATA_ENTRY_POINT[];
 
 namespace platform {
 
@@ -181,7 +188,9 @@ Wrapped wrap(const QString &text, const QFont &font, int width, const QPaintDevi
 
 } // namespace
 
-QList<qsizetype> phraseBreaks(const QString &text)
+namespace {
+
+QList<qsizetype> breakByPhrase(const QString &text)
 {
     // Made once per thread: making one loads the dictionary.
     thread_local const std::unique_ptr<icu::BreakIterator> iterator = [] {
@@ -199,8 +208,32 @@ QList<qsizetype> phraseBreaks(const QString &text)
         breaks.append(at);
     // The iterator must not outlive the text it reads.
     iterator->setText(icu::UnicodeString());
+    // The dictionary is about 2 MB, and a few texts bring most of its pages
+    // into memory, where they would stay while the program waits. They are
+    // let go at once: the breaks of a text are kept (phraseBreaks), so only
+    // a text not seen before reads them again, from the system's cache of
+    // the file (some 30 to 90 µs a text).
+    platform::releaseReadOnlyData(U_ICUDATA_ENTRY_POINT);
     if (breaks.isEmpty() || breaks.back() != text.size())
         breaks.append(text.size());
+    return breaks;
+}
+
+// How many texts' breaks are kept: a window's labels, with room to spare.
+constexpr qsizetype KeptBreaks = 256;
+
+} // namespace
+
+QList<qsizetype> phraseBreaks(const QString &text)
+{
+    // A label lays its text out again at every paint and size change; the
+    // breaks of a text it has shown are kept, so that the dictionary is read
+    // once per text.
+    thread_local QCache<QString, QList<qsizetype>> kept(KeptBreaks);
+    if (const QList<qsizetype> *breaks = kept.object(text))
+        return *breaks;
+    QList<qsizetype> breaks = breakByPhrase(text);
+    kept.insert(text, new QList<qsizetype>(breaks));
     return breaks;
 }
 
