@@ -5,11 +5,8 @@
 //
 // With KELO_STANDIN_RECORD set it first appends one line to that file: its
 // pid, its arguments, what each open descriptor refers to, and its ignored
-// and blocked signal sets. Then
-//   --list             prints one page ("applications"), as GNOME 43 does
-//   anything else      with KELO_STANDIN_SLEEP set, sleeps that many
-//                      seconds with every descriptor it was given still
-//                      open
+// and blocked signal sets. Then, with KELO_STANDIN_SLEEP set, it sleeps
+// that many seconds with every descriptor it was given still open.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -75,10 +72,6 @@ int main(int argc, char **argv)
             std::fputs(line.c_str(), file);
             std::fclose(file);
         }
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
-        std::fputs("Available panels:\n\tapplications\n", stdout);
-        return 0;
     }
     if (const char *seconds = std::getenv("KELO_STANDIN_SLEEP"))
         sleep(static_cast<unsigned>(std::atoi(seconds)));
