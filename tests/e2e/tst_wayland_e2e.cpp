@@ -166,14 +166,7 @@ class WaylandEndToEnd : public QObject {
 private:
     QTemporaryDir m_dir;
 
-    QByteArray make(const QByteArray &name)
-    {
-        const QByteArray path = QFile::encodeName(m_dir.path()) + '/' + name;
-        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0)
-            ::close(fd);
-        return path;
-    }
+    QByteArray make(const QByteArray &name) { return makeFile(m_dir.path(), name); }
 
     // The picker started in the session, shown and in front.
     static quint64 startPicker()

@@ -413,4 +413,13 @@ bool HostRun::readToEnd(int timeoutMs)
     }
 }
 
+QByteArray makeFile(const QString &folder, const QByteArray &name)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+    return path;
+}
+
 } // namespace e2e

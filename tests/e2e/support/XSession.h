@@ -142,4 +142,8 @@ private:
     QByteArray m_errors;
 };
 
+// Creates an empty file `name` (bytes, as the file system takes them) in
+// `folder` and returns its path.
+QByteArray makeFile(const QString &folder, const QByteArray &name);
+
 } // namespace e2e
