@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/files/AccessBlock.h"
+
+#include <QString>
+
+// The place where a user changes what keeps a folder from being listed.
+namespace platform {
+
+enum class AccessPlace {
+    Nothing,                // nothing this user can open changes it (another user's folder)
+    FolderProperties,       // the file manager's properties of the folder (its permissions)
+    FileManager,            // the file manager at the nearest existing parent
+    ApplicationPermissions, // the desktop's page of this sandboxed application's permissions
+};
+
+// The place for `reason` on this desktop.
+AccessPlace accessPlaceFor(const AccessReason &reason);
+
+// Opens the place for `reason`, started at once and brought to the front
+// where the desktop allows it. Holds nothing of this process; never waits
+// for an answer and never reports a failure.
+void openAccessPlace(const AccessReason &reason);
+
+} // namespace platform
