@@ -17,7 +17,22 @@ enum Ending : int { Running, ByLastWrite, BySignal };
 std::atomic<int> ending{Running};
 static_assert(std::atomic<int>::is_always_lock_free, "read and written in a signal handler");
 
-constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// Every signal whose default action ends the process, but for those that
+// report a fault of the program itself (SEGV, BUS, ILL, FPE, ABRT, TRAP,
+// SYS: a crash stays a crash) and the two quietProcess() ignores (PIPE and
+// XFSZ, which make a write fail instead). The real-time signals follow.
+constexpr int EndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                                 SIGXCPU, SIGPROF, SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+template <typename Each>
+void forEachEndingSignal(Each each)
+{
+    for (const int signal : EndingSignals)
+        each(signal);
+    // SIGRTMIN is the first one the C library leaves to programs.
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        each(signal);
+}
 
 void endOnSignal(int)
 {
@@ -48,8 +63,7 @@ void endQuietlyOnSignals()
     action.sa_handler = endOnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : EndingSignals)
-        ::sigaction(signal, &action, nullptr);
+    forEachEndingSignal([&](int signal) { ::sigaction(signal, &action, nullptr); });
 }
 
 bool claimEnding()
@@ -60,8 +74,7 @@ bool claimEnding()
     // Nor is the write itself interrupted on this thread.
     sigset_t held;
     sigemptyset(&held);
-    for (const int signal : EndingSignals)
-        sigaddset(&held, signal);
+    forEachEndingSignal([&](int signal) { sigaddset(&held, signal); });
     pthread_sigmask(SIG_BLOCK, &held, nullptr);
     return true;
 }

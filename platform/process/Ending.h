@@ -25,8 +25,11 @@ void endAfter(std::chrono::milliseconds limit, std::function<void()> end);
 // host expects.
 void endEveryExitWithZero();
 
-// From now on SIGTERM, SIGINT and SIGHUP (the host or the session ending)
-// end the process as a close does: at once, status 0, nothing written.
+// From now on every signal that would end the process by default (SIGTERM,
+// SIGINT and SIGHUP from the host or the session ending, SIGQUIT, SIGUSR1,
+// SIGALRM, the real-time signals, ...) ends it as a close does: at once,
+// status 0, nothing written. The signals of a fault in the program (SIGSEGV,
+// SIGABRT, ...) keep their default action.
 void endQuietlyOnSignals();
 
 // Claims the end of the process for one last write, which terminate()
