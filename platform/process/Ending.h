@@ -8,8 +8,15 @@ namespace platform {
 
 // The one way a program ends: exit status 0, at once. No destructor and no
 // atexit handler runs, so a background thread that still uses an object can
-// never see it destroyed under it.
+// never see it destroyed under it; only the last steps (atEnding) run.
 [[noreturn]] void terminate();
+
+// Runs `step` before the process ends, once, whichever way it ends of
+// terminate(), a signal (endQuietlyOnSignals) or the time limit (endAfter),
+// on whichever thread ends it; a signal's on a thread of its own, while the
+// others go on. For what must not outlive the process outside it (a script
+// loaded into another program); keep it short.
+void atEnding(std::function<void()> step);
 
 // Ends the process `limit` after this call, whatever the program is doing
 // then: a thread of its own waits out the limit and calls `end`, so a main
