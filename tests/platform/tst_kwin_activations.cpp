@@ -13,8 +13,9 @@
 //                                              script's name, then ends: HOW
 //                                              "killed" at once, as if killed
 //                                              outright; "terminate" through
-//                                              platform::terminate(); "signal"
-//                                              on the SIGTERM it waits for
+//                                              platform::terminate() after a
+//                                              line on stdin; "signal" on the
+//                                              SIGTERM it waits for
 #include "platform/desktop/ActivationWatcher.h"
 #include "platform/linux/KWinActivationWatcher.h"
 #include "platform/process/Ending.h"
@@ -34,6 +35,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <memory>
 #include <unistd.h>
 
@@ -101,8 +103,11 @@ int ownerMain(int argc, char **argv)
         ::_exit(2);
     std::printf("%s\n", qPrintable(watcher.scriptName()));
     std::fflush(stdout);
-    if (how == "terminate")
+    if (how == "terminate") {
+        // Once told to, when the test has seen the script loaded.
+        std::getchar();
         platform::terminate();
+    }
     if (how == "signal")
         return app.exec();
     ::_exit(0);
@@ -187,6 +192,32 @@ int sessionMain(int argc, char **argv)
     }
     note(u"unloaded "_qs + (!scriptLoaded(name) ? u"yes"_qs : u"no"_qs));
 
+    // A runtime folder that is not the user's own alone (open to others):
+    // the route is not taken, and nothing is made, neither there nor under
+    // the temporary folder.
+    {
+        QTemporaryDir foreign, temporary;
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), tmp = qgetenv("TMPDIR");
+        const bool given = ::chmod(QFile::encodeName(foreign.path()).constData(), 0755) == 0;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(foreign.path()));
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        bool unavailable = false;
+        {
+            platform::KWinActivationWatcher watcher([&unavailable] { unavailable = true; });
+            waitUntil([&unavailable] { return unavailable; }, 10000);
+        }
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        if (tmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmp);
+        const QDir::Filters everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+        note(u"foreign runtime folder "_qs + (given && unavailable && QDir(foreign.path()).entryList(everything).isEmpty()
+                                                      && QDir(temporary.path()).entryList(everything).isEmpty()
+                                                  ? u"left alone"_qs
+                                                  : u"used"_qs));
+    }
+
     // A process that ends through terminate() or a signal unloads its
     // script and leaves no file.
     for (const QString &how : {u"terminate"_qs, u"signal"_qs}) {
@@ -198,6 +229,8 @@ int sessionMain(int argc, char **argv)
         const bool wasLoaded = !script.isEmpty() && scriptLoaded(script);
         if (how == u"signal")
             ended.terminate();
+        else
+            ended.write("\n");
         const bool quiet = ended.waitForFinished(30000) && ended.exitStatus() == QProcess::NormalExit && ended.exitCode() == 0;
         note(u"ended by "_qs + how + (wasLoaded && quiet && !scriptLoaded(script) && scriptFiles().isEmpty()
                                           ? u" unloaded"_qs
@@ -318,7 +351,7 @@ void TestKWinActivations::activationsFromTheRealKWin()
     }
     QCOMPARE(steps, (QStringList{u"settings shown heard"_qs, u"editor shown heard"_qs, u"impostor ignored"_qs, u"terminal shown"_qs,
                                  u"terminal closed heard"_qs, u"editor closed heard"_qs, u"loaded yes"_qs,
-                                 u"unloaded yes"_qs, u"ended by terminate unloaded"_qs, u"ended by signal unloaded"_qs,
+                                 u"unloaded yes"_qs, u"foreign runtime folder left alone"_qs, u"ended by terminate unloaded"_qs, u"ended by signal unloaded"_qs,
                                  u"orphan loaded yes"_qs, u"orphan unloaded yes"_qs}));
     // Every activation, each switch once, from the settings' first to the
     // end of the owner's run: a native window by its application id, the
