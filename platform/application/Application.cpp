@@ -11,6 +11,7 @@
 #include <QTranslator>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -62,20 +63,22 @@ private:
     QByteArray m_value;
 };
 
-// Whether XDG_RUNTIME_DIR names a folder that is there.
+// Whether XDG_RUNTIME_DIR names a runtime folder as Qt takes it: there, the
+// user's own and open to no one else. Qt makes another one for any other.
 bool runtimeFolderThere()
 {
     const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
     struct stat st{};
-    return !folder.isEmpty() && ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !folder.isEmpty() && ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+           && st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
 }
 
 // Makes the application object. Qt looks into the runtime folder while it
 // does, and makes one where XDG_RUNTIME_DIR names a missing folder, else
-// one of its own under the temporary folder: a folder that later looks
-// listable, or one left behind for good. Where the runtime folder is
-// missing, both variables name places where no folder can be made until
-// the object is there.
+// one of its own under the temporary folder (also for a folder that is not
+// the user's own alone): a folder that later looks listable, or one left
+// behind for good. Where there is no such runtime folder, both variables
+// name places where no folder can be made until the object is there.
 QApplication *newApplication(int &argc, char **argv)
 {
     if (runtimeFolderThere())

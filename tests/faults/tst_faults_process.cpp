@@ -387,31 +387,34 @@ private slots:
         QCOMPARE(QByteArray(start, sizeof start), QByteArray("\x89PNG"));
     }
 
-    // Where XDG_RUNTIME_DIR names a folder that is not there, or is not set
-    // at all, neither program makes a runtime folder: not the one named,
-    // and none under the temporary folder.
+    // Where XDG_RUNTIME_DIR names a folder that is not there, or one open to
+    // others, or is not set at all, neither program makes a runtime folder:
+    // not the one named, and none under the temporary folder.
     void noRuntimeFolderIsMade_data()
     {
         QTest::addColumn<QByteArray>("program");
         QTest::addColumn<QByteArrayList>("arguments");
-        QTest::addColumn<bool>("named");
+        QTest::addColumn<QByteArray>("runtime");
         const QByteArrayList missing{"写真=" + root() + "/missing"};
-        QTest::newRow("picker, folder named") << QByteArray(KELO_DROP) << QByteArrayList{} << true;
-        QTest::newRow("picker, none named") << QByteArray(KELO_DROP) << QByteArrayList{} << false;
-        QTest::newRow("readiness helper, folder named") << QByteArray(KELO_READY) << missing << true;
-        QTest::newRow("readiness helper, none named") << QByteArray(KELO_READY) << missing << false;
+        for (const char *runtime : {"missing", "open to others", "not set"}) {
+            QTest::addRow("picker, %s", runtime) << QByteArray(KELO_DROP) << QByteArrayList{} << QByteArray(runtime);
+            QTest::addRow("readiness helper, %s", runtime) << QByteArray(KELO_READY) << missing << QByteArray(runtime);
+        }
     }
 
     void noRuntimeFolderIsMade()
     {
         QFETCH(QByteArray, program);
         QFETCH(QByteArrayList, arguments);
-        QFETCH(bool, named);
+        QFETCH(QByteArray, runtime);
         const QByteArray temporary = root() + "/tmp-" + QByteArray::number(qHash(QTest::currentDataTag()));
         QVERIFY(::mkdir(temporary.constData(), 0755) == 0);
+        const QByteArray folder = temporary + "/runtime";
+        if (runtime == "open to others")
+            QVERIFY(::mkdir(folder.constData(), 0755) == 0);
         SpawnOptions options;
         options.environment = {"QT_QPA_PLATFORM=offscreen", "DISPLAY", "WAYLAND_DISPLAY", "TMPDIR=" + temporary,
-                               named ? "XDG_RUNTIME_DIR=" + temporary + "/runtime" : QByteArray("XDG_RUNTIME_DIR")};
+                               runtime == "not set" ? QByteArray("XDG_RUNTIME_DIR") : "XDG_RUNTIME_DIR=" + folder};
         bool waiting = false;
         options.started = [&](pid_t pid) {
             waiting = waitFor([pid] { return catches(pid, SIGTERM) && waitingForEvents(pid); });
@@ -420,8 +423,10 @@ private slots:
         const Spawned run = spawn(program, arguments, options);
         QVERIFY(waiting);
         VERIFY_QUIET_END(run);
-        QCOMPARE(QDir(QFile::decodeName(temporary)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList());
+        const QDir::Filters everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+        QCOMPARE(QDir(QFile::decodeName(temporary)).entryList(everything),
+                 runtime == "open to others" ? QStringList{QStringLiteral("runtime")} : QStringList());
+        QCOMPARE(QDir(QFile::decodeName(folder)).entryList(everything), QStringList());
     }
 
     void readyEndsAtTheLimitWhateverTheProbe_data()
