@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -324,6 +325,34 @@ private slots:
         VERIFY_QUIET_END(run);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), whole ? earlier + answer : earlier);
+    }
+
+    // The same onto a full file system: a write cut short is taken back, so
+    // the file holds what it held before.
+    void handOffOntoAFullFileSystem()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        const QByteArray folder = root() + "/full";
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        QVERIFY(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                            QStringLiteral("size=64k"), QStringLiteral("kelo-test"),
+                                                            QFile::decodeName(folder)})
+                == 0);
+        const QByteArray earlier = "what the host wrote before\n";
+        QFile file(QFile::decodeName(folder + "/output"));
+        const bool prepared = file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size();
+        file.close();
+        SpawnOptions options;
+        options.outputFile = folder + "/output";
+        const Spawned run = prepared ? spawn(KELO_DROP_FINISH, {"3400"}, options) : Spawned{};
+        const QByteArray contents = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+        file.close();
+        QVERIFY(QProcess::execute(QStringLiteral("umount"), {QFile::decodeName(folder)}) == 0);
+        QVERIFY(prepared);
+        QVERIFY(manyPathsBytes(3400).size() > 64 * 1024);
+        VERIFY_QUIET_END(run);
+        QCOMPARE(contents, earlier);
     }
 
     // Snapshot mode under a file-size limit below the picture: the old
