@@ -89,7 +89,7 @@ void App::applicationDidFinishLaunching()
     }
 
     platform::centerOnScreen(window);
-    if (const std::optional<QString> path = snapshotPath())
+    if (const std::optional<QByteArray> path = snapshotPath())
         runSnapshotMode(window, *m_dropView, *path);
     platform::activateAndFront(window);
 }

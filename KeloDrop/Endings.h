@@ -14,8 +14,10 @@
 //     (main.cpp);
 //  5. snapshot mode, once the PNG is written or could not be
 //     (runSnapshotMode, Snapshot.h);
-//  6. SIGTERM, SIGINT or SIGHUP, unless the hand-off has begun: it then
-//     ends the process itself (platform::endQuietlyOnSignals);
+//  6. any signal that would end a process (SIGTERM, SIGINT, SIGHUP, SIGQUIT,
+//     SIGUSR1, the real-time signals, ...), but those of a crash; during the
+//     one write of a whole answer, that write ends the process instead
+//     (platform::endQuietlyOnSignals, HandOff.h);
 //  7. the display goes away under the running program: Qt's own ending
 //     gives status 0 (platform::endEveryExitWithZero, ZeroStatus.cpp).
 // A display that lacks the screen asked for, or does not answer within a

@@ -6,16 +6,15 @@
 #include "platform/drawing/WindowCapture.h"
 #include "platform/files/ReplaceFile.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QWidget>
 
-std::optional<QString> snapshotPath()
+std::optional<QByteArray> snapshotPath()
 {
     if (!qEnvironmentVariableIsSet("KELO_DROP_SNAPSHOT"))
         return std::nullopt;
-    return qEnvironmentVariable("KELO_DROP_SNAPSHOT");
+    return qgetenv("KELO_DROP_SNAPSHOT");
 }
 
 bool snapshotHot()
@@ -39,14 +38,13 @@ void showDragOver(QWidget &window, DropView &dropTarget)
     ghost->raise();
 }
 
-bool snapshot(QWidget &window, const QString &path)
+bool snapshot(QWidget &window, const QByteArray &path)
 {
     const QByteArray png = platform::encodePng(platform::captureWindow(window));
-    const QByteArray file = QFile::encodeName(path);
-    return !png.isEmpty() && platform::replaceRegularFile(file.constData(), png.constData(), size_t(png.size()));
+    return !png.isEmpty() && platform::replaceRegularFile(path.constData(), png.constData(), size_t(png.size()));
 }
 
-void runSnapshotMode(QWidget &window, DropView &dropTarget, const QString &path)
+void runSnapshotMode(QWidget &window, DropView &dropTarget, const QByteArray &path)
 {
     if (snapshotHot())
         showDragOver(window, dropTarget);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 
 #include <optional>
 
@@ -12,8 +12,9 @@ class QWidget;
 // and names the file; KELO_DROP_SNAPSHOT_HOT exactly "1" shows the drop
 // target lit with a drag of three images over it.
 
-// The value of KELO_DROP_SNAPSHOT, when it is set.
-std::optional<QString> snapshotPath();
+// The value of KELO_DROP_SNAPSHOT, when it is set: the path's own bytes,
+// whatever the locale's encoding.
+std::optional<QByteArray> snapshotPath();
 
 // Whether KELO_DROP_SNAPSHOT_HOT is exactly "1".
 bool snapshotHot();
@@ -29,8 +30,8 @@ void showDragOver(QWidget &window, DropView &dropTarget);
 // one is made where nothing is, and anything else there (a folder, a FIFO,
 // a device, a socket) is left as it is. False when nothing was written;
 // nothing is reported.
-bool snapshot(QWidget &window, const QString &path);
+bool snapshot(QWidget &window, const QByteArray &path);
 
 // The whole of snapshot mode: the drag-over look when asked for, the PNG,
 // then the end of the process with status 0, whatever happened.
-[[noreturn]] void runSnapshotMode(QWidget &window, DropView &dropTarget, const QString &path);
+[[noreturn]] void runSnapshotMode(QWidget &window, DropView &dropTarget, const QByteArray &path);

@@ -18,8 +18,9 @@
 //  7. the user closes the window before ever opening the settings;
 //  8. TIME_LIMIT after start, below.
 // At any time:
-//  9. SIGTERM, SIGINT or SIGHUP (platform::endQuietlyOnSignals, armed by
-//     the launcher's quietProcess);
+//  9. any signal that would end a process (SIGTERM, SIGINT, SIGHUP,
+//     SIGQUIT, SIGUSR1, the real-time signals, ...), but those of a crash
+//     (platform::endQuietlyOnSignals, armed by the launcher's quietProcess);
 // 10. the display goes away under the running program: Qt's own ending
 //     gives status 0 (platform::endEveryExitWithZero, and the launcher's
 //     own _exit, ZeroStatus.cpp).

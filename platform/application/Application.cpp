@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -33,6 +36,58 @@ void loadJapaneseTranslations(QApplication &app)
         delete translator;
 }
 
+// An environment variable set to another value for as long as this object
+// lives, then given back as it was.
+class StandIn {
+public:
+    StandIn(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_set(qEnvironmentVariableIsSet(name))
+        , m_value(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~StandIn()
+    {
+        if (m_set)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+    StandIn(const StandIn &) = delete;
+    StandIn &operator=(const StandIn &) = delete;
+
+private:
+    const char *m_name;
+    bool m_set;
+    QByteArray m_value;
+};
+
+// Whether XDG_RUNTIME_DIR names a runtime folder as Qt takes it: there, the
+// user's own and open to no one else. Qt makes another one for any other.
+bool runtimeFolderThere()
+{
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    struct stat st{};
+    return !folder.isEmpty() && ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+           && st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
+}
+
+// Makes the application object. Qt looks into the runtime folder while it
+// does, and makes one where XDG_RUNTIME_DIR names a missing folder, else
+// one of its own under the temporary folder (also for a folder that is not
+// the user's own alone): a folder that later looks listable, or one left
+// behind for good. Where there is no such runtime folder, both variables
+// name places where no folder can be made until the object is there.
+QApplication *newApplication(int &argc, char **argv)
+{
+    if (runtimeFolderThere())
+        return new QApplication(argc, argv);
+    const StandIn runtime("XDG_RUNTIME_DIR", "/dev/null/no-runtime-folder");
+    const StandIn temporary("TMPDIR", "/dev/null/no-temporary-folder");
+    return new QApplication(argc, argv);
+}
+
 } // namespace
 
 void prepareProcess()
@@ -46,7 +101,7 @@ QApplication &createApplication(int &argc, char **argv, Screen screen)
     if (screen == Screen::Offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    auto *app = new QApplication(argc, argv);
+    QApplication *app = newApplication(argc, argv);
     // Accessory policy: Linux desktops show no dock icon or menu bar for a
     // window-less process, so there is nothing to switch off here.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -10,8 +10,14 @@ namespace platform {
 // (EPIPE) or another error stops the write.
 bool writeAll(int fd, const QByteArray &bytes);
 
-// Hands `bytes` to the host on stdout and ends the process with status 0,
-// whether or not the host is still reading.
+// Hands `bytes` (paths joined by NUL bytes) to the host on stdout and ends
+// the process with status 0, whether or not the host is still reading. The
+// host gets every byte or none: in one write where stdout can take it all at
+// once (a regular file within its size limit, a pipe made large enough),
+// with nothing of it left where that write fails. Where the pipe cannot be
+// made large enough, the answer goes in writes of whole paths, and a host
+// that stops reading and ends the process by a signal keeps whole paths
+// only, each followed by a NUL.
 [[noreturn]] void handOffAndExit(const QByteArray &bytes);
 
 } // namespace platform

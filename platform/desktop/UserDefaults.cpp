@@ -1,12 +1,19 @@
 #include "platform/desktop/UserDefaults.h"
 
+#include "platform/files/Descriptor.h"
+#include "platform/files/ReplaceFile.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <cerrno>
-#include <memory>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace platform {
@@ -29,40 +36,86 @@ QString settingsPath()
     return folder + QStringLiteral("/Kelo/") + QCoreApplication::applicationName() + QStringLiteral(".conf");
 }
 
-// The preferences, when their file may be read and written as one: a
-// regular file, or nothing yet. Anything else there (a FIFO, on which
-// opening would wait for a writer for ever; a folder; a device) is left
-// alone, and so is a path that cannot be looked at.
-std::unique_ptr<QSettings> usableSettings()
+// The preferences file, opened as it is at this moment, when it is a
+// regular file: opened first, without waiting (a FIFO put there would hold
+// a plain open() until a writer comes), then looked at. Closed where
+// nothing is there yet, and where something else is (`usable` false).
+struct OpenedPreferences {
+    Descriptor file;
+    bool usable = false;
+};
+
+OpenedPreferences openPreferences(const QString &path)
 {
-    const QString path = settingsPath();
+    Descriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.isOpen())
+        return {{}, errno == ENOENT};
     struct stat st{};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT)
-        return nullptr;
-    // That one file alone: no organisation-wide or system-wide file that
-    // QSettings would otherwise also read.
-    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return {std::move(file), true};
+}
+
+// The preferences read from what was opened: QSettings reads the very file
+// that was looked at, through its descriptor, so nothing swapped in at the
+// path meanwhile is ever opened. No organisation-wide or system-wide file
+// is read besides. Empty where nothing was there yet; none where they
+// cannot be read or are not well-formed.
+std::optional<QVariantMap> readPreferences(const OpenedPreferences &opened)
+{
+    if (!opened.usable)
+        return std::nullopt;
+    QVariantMap values;
+    if (!opened.file.isOpen())
+        return values;
+    const QSettings settings(QStringLiteral("/dev/fd/%1").arg(opened.file.get()), QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        return std::nullopt;
+    for (const QString &key : settings.allKeys()) {
+        if (!key.isEmpty())
+            values.insert(key, settings.value(key));
+    }
+    return values;
 }
 
 // The value under `key`, or nothing when the file cannot be read or does
 // not hold a well-formed set of preferences.
 QVariant storedValue(const QString &key)
 {
-    const std::unique_ptr<QSettings> settings = usableSettings();
-    if (!settings || settings->status() != QSettings::NoError)
-        return {};
-    return settings->value(key);
+    const std::optional<QVariantMap> values = readPreferences(openPreferences(settingsPath()));
+    return values ? values->value(key) : QVariant();
 }
 
+// Writes the preferences with `key` set to `value`: QSettings writes them
+// into a new file of this write's own beside the old one, which then takes
+// the old one's place whole (replaceRegularFile), as long as a regular file
+// or nothing is there. A file that could not be read is not written over
+// with what little was read of it.
 void store(const QString &key, const QVariant &value)
 {
-    const std::unique_ptr<QSettings> settings = usableSettings();
-    // A file that could not be read is not written over with what little
-    // was read of it.
-    if (!settings || settings->status() != QSettings::NoError)
+    const QString path = settingsPath();
+    std::optional<QVariantMap> values = readPreferences(openPreferences(path));
+    if (!values)
         return;
-    settings->setValue(key, value);
-    settings->sync();
+    values->insert(key, value);
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return;
+    QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
+    if (!written.open())
+        return;
+    {
+        QSettings settings(written.fileName(), QSettings::IniFormat);
+        for (auto entry = values->cbegin(); entry != values->cend(); ++entry)
+            settings.setValue(entry.key(), entry.value());
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return;
+    }
+    QFile bytes(written.fileName());
+    if (!bytes.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray contents = bytes.readAll();
+    replaceRegularFile(QFile::encodeName(path).constData(), contents.constData(), size_t(contents.size()));
 }
 
 } // namespace

@@ -8,8 +8,10 @@ namespace platform {
 // in the user scope, under the application's name). An absent Boolean
 // reads false, an absent string empty. Preferences that cannot be read
 // (their file not a regular file, unreadable, or not well-formed) read as
-// absent, at once; a write that cannot be made is dropped and changes
-// nothing, neither the file nor what is at its path.
+// absent, at once: the file is opened without waiting and looked at once
+// open, so a FIFO put at its path is never waited on. A write replaces the
+// file whole; one that cannot be made is dropped and changes nothing,
+// neither the file nor what is at its path.
 bool boolForKey(const QString &key);
 void setBool(const QString &key, bool value);
 QString stringForKey(const QString &key);

@@ -20,13 +20,15 @@ struct Target {
     enum Kind { Nothing, RegularFile, Refused } kind = Refused;
     std::string path; // the file itself, after any link
     mode_t mode = 0;  // its permissions, for a regular file
+    uid_t owner = 0;  // and its owner and group
+    gid_t group = 0;
 };
 
 Target targetOf(const char *path)
 {
     struct stat st{};
     if (::lstat(path, &st) != 0)
-        return errno == ENOENT ? Target{Target::Nothing, path, 0} : Target{};
+        return errno == ENOENT ? Target{Target::Nothing, path} : Target{};
     std::string file = path;
     if (S_ISLNK(st.st_mode)) {
         // Only a link that leads to something is followed: where it leads
@@ -38,7 +40,7 @@ Target targetOf(const char *path)
     }
     if (!S_ISREG(st.st_mode))
         return {};
-    return {Target::RegularFile, file, static_cast<mode_t>(st.st_mode & 07777)};
+    return {Target::RegularFile, file, static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
 }
 
 bool writeAll(int fd, const char *bytes, std::size_t size)
@@ -66,15 +68,24 @@ bool unchanged(const Target &target)
 }
 
 // A new file beside `path`, made for this write alone; closed when none
-// could be made.
+// could be made. Its name is the path's with a suffix, or, where that name
+// would be too long for the folder, a short one of its own.
 Descriptor newFileBeside(const std::string &path, std::string &name)
 {
     static std::atomic<unsigned> serial{0};
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    bool shortName = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = path + ".new-" + std::to_string(::getpid()) + '-' + std::to_string(serial++);
+        const std::string suffix = ".new-" + std::to_string(::getpid()) + '-' + std::to_string(serial++);
+        name = (shortName ? folder : path) + suffix;
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0)
             return Descriptor(fd);
+        if (errno == ENAMETOOLONG && !shortName)
+            shortName = true;
+        else if (errno != EEXIST)
+            return {};
     }
     return {};
 }
@@ -98,29 +109,27 @@ bool putInPlace(const std::string &name, const Target &target)
     return ::rename(name.c_str(), target.path.c_str()) == 0;
 }
 
+// Gives the new file the old one's owner, group and permissions, as far as
+// this process may: another owner needs the privilege to give files away,
+// and a group must be one of this process's own.
+bool takeOver(const Target &target, int fd)
+{
+    if (target.kind != Target::RegularFile)
+        return true;
+    if (::fchown(fd, target.owner, target.group) != 0)
+        ::fchown(fd, static_cast<uid_t>(-1), target.group);
+    // After the owner: a change of owner clears the set-user-ID bit.
+    return ::fchmod(fd, target.mode) == 0;
+}
+
 bool writeBeside(const Target &target, Descriptor &file, const std::string &name, const char *bytes,
                  std::size_t size)
 {
-    if (target.kind == Target::RegularFile && ::fchmod(file.get(), target.mode) != 0)
+    if (!takeOver(target, file.get()))
         return false;
     if (!writeAll(file.get(), bytes, size) || ::fdatasync(file.get()) != 0 || !file.close())
         return false;
     return putInPlace(name, target);
-}
-
-// Overwrites the regular file in place, for a folder that takes no new file.
-bool overwrite(const Target &target, const char *bytes, std::size_t size)
-{
-    // Opened without following a link, without waiting for a FIFO's reader
-    // and without taking a terminal; what it opened is checked once more.
-    Descriptor file(::open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat st{};
-    if (!file.isOpen() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(file.get(), 0) != 0)
-        return false;
-    return writeAll(file.get(), bytes, size) && file.close();
 }
 
 } // namespace
@@ -134,8 +143,11 @@ bool replaceRegularFile(const char *path, const char *bytes, std::size_t size)
         return false;
     std::string name;
     Descriptor file = newFileBeside(target.path, name);
+    // Never written in place: a write cut short there (a full file
+    // system, the file-size limit) would leave neither the old file nor
+    // the new one.
     if (!file.isOpen())
-        return target.kind == Target::RegularFile && overwrite(target, bytes, size);
+        return false;
     if (writeBeside(target, file, name, bytes, size))
         return true;
     ::unlink(name.c_str());

@@ -1,6 +1,8 @@
 #include "platform/linux/KWinActivationWatcher.h"
 
 #include "platform/desktop/ActivationWatcher.h"
+#include "platform/process/Ending.h"
+#include "platform/process/SessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -8,11 +10,12 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryFile>
+
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -65,22 +68,49 @@ void whenAnswered(const QDBusPendingCall &call, QObject *context, std::function<
                      });
 }
 
-// Whether a session bus is there to connect to. Without an address libdbus
-// would autolaunch one (dbus-launch), a daemon that outlives this process.
-bool sessionBusThere()
-{
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
-}
-
 QDBusMessage scripting(const QString &method)
 {
     return QDBusMessage::createMethodCall(KWinService, ScriptingPath, ScriptingInterface, method);
 }
 
+// The user's runtime folder, where it is there and is the user's own (not
+// a link, owned by this user, open to no one else); else none.
+QString scriptFolder()
+{
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    struct stat st{};
+    if (!folder.startsWith('/') || ::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+        || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+        return {};
+    return QFile::decodeName(folder);
+}
+
 } // namespace
+
+struct KWinActivationWatcher::Leftovers {
+    std::mutex lock;
+    QString scriptFile;
+    // The script's name once KWin was asked to load it, until unloaded.
+    QString loadedScript;
+
+    // Removes both, once; safe on any thread.
+    void remove()
+    {
+        QString file, script;
+        {
+            const std::lock_guard guard(lock);
+            file = std::exchange(scriptFile, QString());
+            script = std::exchange(loadedScript, QString());
+        }
+        if (!file.isEmpty())
+            QFile::remove(file);
+        if (!script.isEmpty()) {
+            QDBusMessage unload = scripting(QStringLiteral("unloadScript"));
+            unload << script;
+            QDBusConnection::sessionBus().call(unload, QDBus::Block, UnloadTimeout);
+        }
+    }
+};
 
 int KWinActivationWatcher::s_made = 0;
 
@@ -103,8 +133,9 @@ KWinActivationWatcher::KWinActivationWatcher(std::function<void()> unavailable, 
     , m_unavailable(std::move(unavailable))
     , m_scriptName(QStringLiteral("kelo-activations-%1-%2").arg(QCoreApplication::applicationPid()).arg(++s_made))
     , m_objectPath(ObjectPath + QStringLiteral("/%1").arg(s_made))
+    , m_leftovers(std::make_shared<Leftovers>())
 {
-    QDBusConnection session = sessionBusThere() ? QDBusConnection::sessionBus() : QDBusConnection(QString());
+    QDBusConnection session = sessionBusGiven() ? QDBusConnection::sessionBus() : QDBusConnection(QString());
     if (!session.isConnected() || !session.registerObject(m_objectPath, this, QDBusConnection::ExportScriptableSlots)) {
         // Reported on the next turn, as it would be after an answer.
         QMetaObject::invokeMethod(this, &KWinActivationWatcher::giveUp, Qt::QueuedConnection);
@@ -128,47 +159,71 @@ KWinActivationWatcher::KWinActivationWatcher(std::function<void()> unavailable, 
 
 KWinActivationWatcher::~KWinActivationWatcher()
 {
-    if (!m_scriptFile.isEmpty())
-        QFile::remove(m_scriptFile);
-    if (!m_registered)
-        return;
-    QDBusConnection session = QDBusConnection::sessionBus();
-    if (m_loaded) {
-        QDBusMessage unload = scripting(QStringLiteral("unloadScript"));
-        unload << m_scriptName;
-        session.call(unload, QDBus::Block, UnloadTimeout);
+    m_leftovers->remove();
+    if (m_registered)
+        QDBusConnection::sessionBus().unregisterObject(m_objectPath);
+}
+
+void KWinActivationWatcher::removeScriptFile()
+{
+    QString file;
+    {
+        const std::lock_guard guard(m_leftovers->lock);
+        file = std::exchange(m_leftovers->scriptFile, QString());
     }
-    session.unregisterObject(m_objectPath);
+    if (!file.isEmpty())
+        QFile::remove(file);
 }
 
 void KWinActivationWatcher::load()
 {
     // KWin reads the script from a file: one of this user's own, made anew
     // (never an existing one followed), removed once the script runs.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    const QString folder = scriptFolder();
+    if (folder.isEmpty()) {
+        giveUp();
+        return;
+    }
     QTemporaryFile file(folder + QStringLiteral("/kelo-activations-XXXXXX.js"));
     file.setAutoRemove(false);
     const QString text = QString::fromUtf8(Script).arg(QDBusConnection::sessionBus().baseService(), m_objectPath,
                                                        ObjectInterface, m_scriptName);
-    if (!file.open() || file.write(text.toUtf8()) < 0 || !file.flush()) {
-        file.remove();
+    // Whatever ends the process from here on removes what it leaves.
+    atEnding([leftovers = std::weak_ptr(m_leftovers)] {
+        if (const auto alive = leftovers.lock())
+            alive->remove();
+    });
+    if (!file.open()) {
         giveUp();
         return;
     }
-    m_scriptFile = file.fileName();
+    {
+        const std::lock_guard guard(m_leftovers->lock);
+        m_leftovers->scriptFile = file.fileName();
+    }
+    if (file.write(text.toUtf8()) < 0 || !file.flush()) {
+        giveUp();
+        return;
+    }
     file.close();
 
     QDBusMessage loadScript = scripting(QStringLiteral("loadScript"));
-    loadScript << m_scriptFile << m_scriptName;
+    loadScript << file.fileName() << m_scriptName;
+    {
+        // KWin may load it even where this process ends before the answer.
+        const std::lock_guard guard(m_leftovers->lock);
+        m_leftovers->loadedScript = m_scriptName;
+    }
     whenAnswered(QDBusConnection::sessionBus().asyncCall(loadScript), this, [this](QDBusPendingCallWatcher &answer) {
         const QDBusPendingReply<int> id = answer;
         if (id.isError() || id.value() < 0) {
+            {
+                const std::lock_guard guard(m_leftovers->lock);
+                m_leftovers->loadedScript.clear();
+            }
             giveUp();
             return;
         }
-        m_loaded = true;
         m_kwin = answer.reply().service();
         run(id.value(), false);
     });
@@ -187,10 +242,14 @@ void KWinActivationWatcher::run(int id, bool plasma6Path)
             run(id, true);
             return;
         }
+        QString script;
+        {
+            const std::lock_guard guard(m_leftovers->lock);
+            script = std::exchange(m_leftovers->loadedScript, QString());
+        }
         QDBusMessage unload = scripting(QStringLiteral("unloadScript"));
-        unload << m_scriptName;
+        unload << script;
         QDBusConnection::sessionBus().asyncCall(unload);
-        m_loaded = false;
         giveUp();
     });
 }
@@ -204,8 +263,7 @@ void KWinActivationWatcher::running()
 {
     if (!fromKWin())
         return;
-    if (!m_scriptFile.isEmpty())
-        QFile::remove(std::exchange(m_scriptFile, QString()));
+    removeScriptFile();
     emit listening();
 }
 
@@ -218,8 +276,7 @@ void KWinActivationWatcher::activated(const QString &resourceClass, const QStrin
 
 void KWinActivationWatcher::giveUp()
 {
-    if (!m_scriptFile.isEmpty())
-        QFile::remove(std::exchange(m_scriptFile, QString()));
+    removeScriptFile();
     if (m_unavailable)
         std::exchange(m_unavailable, nullptr)();
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -22,11 +23,14 @@ namespace platform {
 // connects to the workspace's activation signal (Plasma 5:
 // clientActivated, Plasma 6: windowActivated) and calls this object back
 // over the session bus (callDBus) with the window's resource class and
-// desktop file name. Before each call back it asks the bus whether this
-// process is still there; once it is not (ended without unloading the
-// script, as terminate() does, or killed), the script unloads itself at the
-// next activation, and until then nothing reaches anyone. The destructor
-// unloads it at once.
+// desktop file name. KWin reads the script from a file in the user's own
+// runtime folder (none is made elsewhere, and without that folder this
+// route is unavailable), removed as soon as the script runs. However the
+// process ends (the destructor, terminate(), a signal, the time limit:
+// platform::atEnding), the script is unloaded and its file removed. Only
+// where the process is killed outright does the script outlive it: before
+// each call back it asks the bus whether this process is still there, and
+// once it is not, it unloads itself at the next activation.
 //
 // All without blocking. When there is no session bus, no KWin on it, or
 // KWin refuses the script, `unavailable` runs once.
@@ -58,14 +62,19 @@ private:
     void giveUp();
     bool fromKWin() const;
 
+    void removeScriptFile();
+
+    // What must not outlive the process: the script's file and the script
+    // in KWin. Shared with the last step that removes them at the end.
+    struct Leftovers;
+
     std::function<void()> m_unavailable;
     QString m_scriptName;
     QString m_objectPath;
     // KWin's unique name on the bus, once it has loaded the script.
     QString m_kwin;
-    QString m_scriptFile;
+    std::shared_ptr<Leftovers> m_leftovers;
     bool m_registered = false;
-    bool m_loaded = false;
     // Watchers made in this process so far.
     static int s_made;
 };

@@ -8,8 +8,15 @@ namespace platform {
 
 // The one way a program ends: exit status 0, at once. No destructor and no
 // atexit handler runs, so a background thread that still uses an object can
-// never see it destroyed under it.
+// never see it destroyed under it; only the last steps (atEnding) run.
 [[noreturn]] void terminate();
+
+// Runs `step` before the process ends, once, whichever way it ends of
+// terminate(), a signal (endQuietlyOnSignals) or the time limit (endAfter),
+// on whichever thread ends it; a signal's on a thread of its own, while the
+// others go on. For what must not outlive the process outside it (a script
+// loaded into another program); keep it short.
+void atEnding(std::function<void()> step);
 
 // Ends the process `limit` after this call, whatever the program is doing
 // then: a thread of its own waits out the limit and calls `end`, so a main
@@ -25,8 +32,11 @@ void endAfter(std::chrono::milliseconds limit, std::function<void()> end);
 // host expects.
 void endEveryExitWithZero();
 
-// From now on SIGTERM, SIGINT and SIGHUP (the host or the session ending)
-// end the process as a close does: at once, status 0, nothing written.
+// From now on every signal that would end the process by default (SIGTERM,
+// SIGINT and SIGHUP from the host or the session ending, SIGQUIT, SIGUSR1,
+// SIGALRM, the real-time signals, ...) ends it as a close does: at once,
+// status 0, nothing written. The signals of a fault in the program (SIGSEGV,
+// SIGABRT, ...) keep their default action.
 void endQuietlyOnSignals();
 
 // Claims the end of the process for one last write, which terminate()

@@ -1,6 +1,7 @@
 #include "platform/process/Quiet.h"
 
 #include "platform/process/Ending.h"
+#include "platform/process/SessionBus.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -43,7 +44,11 @@ void quietProcess()
     // /dev/null below, the display's) must not become stdout.
     openStandardDescriptors();
     std::signal(SIGPIPE, SIG_IGN);
+    // A write beyond the file-size limit (ulimit -f) then fails with EFBIG
+    // instead of killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     endQuietlyOnSignals();
+    keepFromStartingSessionBus();
 #ifndef KELO_KEEP_STDERR
     // Sanitizer builds keep stderr so that their reports stay visible.
     toDevNull(STDERR_FILENO);

@@ -6,10 +6,13 @@
 namespace platform {
 
 // Descriptors 0, 1 and 2 are open (openStandardDescriptors), anything
-// written to stderr goes to /dev/null, SIGPIPE is ignored (a write to a
-// closed stdout pipe then fails with EPIPE instead of killing the process),
-// and SIGTERM, SIGINT and SIGHUP end the process as a close does
-// (endQuietlyOnSignals, Ending.h). Call it before anything opens a file.
+// written to stderr goes to /dev/null, SIGPIPE and SIGXFSZ are ignored (a
+// write to a closed stdout pipe, or beyond the file-size limit, then fails
+// with EPIPE or EFBIG instead of killing the process), and every other
+// signal that would end the process ends it as a close does
+// (endQuietlyOnSignals, Ending.h); without a session bus given, none is
+// started (keepFromStartingSessionBus, SessionBus.h). Call it before
+// anything opens a file.
 void quietProcess();
 
 // Puts /dev/null on each of descriptors 0, 1 and 2 that the host left

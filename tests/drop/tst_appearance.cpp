@@ -6,6 +6,7 @@
 #include "KeloDrop/DropView.h"
 #include "KeloDrop/Snapshot.h"
 
+#include <QFile>
 #include <QLabel>
 
 using appearance::over;
@@ -155,7 +156,7 @@ private slots:
         showDragOver(picker.window(), picker.dropView());
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("picker.png"));
-        QVERIFY(snapshot(picker.window(), path));
+        QVERIFY(snapshot(picker.window(), QFile::encodeName(path)));
 
         QImage image(path);
         QVERIFY(!image.isNull());

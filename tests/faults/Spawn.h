@@ -30,6 +30,9 @@ struct SpawnOptions {
     std::function<QByteArray(int fd)> reader;
     // The program's stdout is a pipe whose read end is closed before it starts.
     bool readerGone = false;
+    // The program's stdout is this file, opened for appending (created
+    // where missing), as a host's `>> FILE` gives it; `out` stays empty.
+    QByteArray outputFile;
     // Descriptors the program starts without, as a host may leave them.
     QList<int> closed;
     // Called with the program's process id once it runs, before the reader.

@@ -2,16 +2,21 @@
 // 0, nothing on stderr, the hand-off complete or cut short but never
 // mangled, and the readiness helper gone by its time limit.
 #include "ManyPaths.h"
+#include "PrivateDisplays.h"
+#include "ProcessLook.h"
 #include "Spawn.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -45,21 +50,44 @@ std::function<QByteArray(int)> slowReader(int chunk, std::chrono::microseconds p
     };
 }
 
-// Whether the process has a handler of its own for `signal` yet, as
-// /proc tells it (SigCgt, a mask in hexadecimal, bit signal - 1).
-bool catches(pid_t pid, int signal)
+const QByteArrayList NoDisplay{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+
+// Whether the process has ended: a zombie, not yet waited for.
+bool hasEnded(pid_t pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    }
-    return false;
+    const QByteArray stat = procFile(pid, "stat");
+    const qsizetype close = stat.lastIndexOf(')');
+    return stat.isEmpty() || (close > 0 && stat.mid(close + 2, 1) == "Z");
 }
 
-const QByteArrayList NoDisplay{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+// Whether the process has ended or waits in a write to a full pipe.
+bool endedOrWaitingToWrite(pid_t pid)
+{
+    return hasEnded(pid) || procFile(pid, "wchan").endsWith("pipe_write");
+}
+
+// The program and its arguments as an ordinary user runs them: root may
+// make any pipe as large as it likes, so it gives up its privileges first.
+std::pair<QByteArray, QByteArrayList> unprivileged(const QByteArray &program, const QByteArrayList &arguments)
+{
+    if (::geteuid() != 0)
+        return {program, arguments};
+    return {"/usr/bin/setpriv", QByteArrayList{"--reuid=65534", "--regid=65534", "--clear-groups", program} + arguments};
+}
+
+// Whether `out` is the start of `answer` cut after a path's separator:
+// whole paths only, each followed by a NUL, which no whole answer ends with.
+bool wholePathsOf(const QByteArray &out, const QByteArray &answer)
+{
+    return !out.isEmpty() && out.endsWith('\0') && answer.startsWith(out);
+}
+
+// The largest pipe an ordinary user may make.
+qsizetype largestPipe()
+{
+    QFile file(QStringLiteral("/proc/sys/fs/pipe-max-size"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 1024 * 1024;
+}
 
 } // namespace
 
@@ -134,7 +162,8 @@ private slots:
     }
 
     // A signal that arrives while the host is still reading a large hand-off
-    // waits for the write: the host gets every byte or none, and status 0.
+    // that fits the largest pipe waits for the write: the host gets every
+    // byte or none, and status 0.
     void signalDuringTheHandOffCutsNothing_data()
     {
         QTest::addColumn<int>("signal");
@@ -146,7 +175,8 @@ private slots:
     void signalDuringTheHandOffCutsNothing()
     {
         QFETCH(int, signal);
-        const QByteArray expected = manyPathsBytes(20000);
+        const QByteArray expected = manyPathsBytes(10000);
+        QVERIFY(expected.size() > 512 * 1024 && expected.size() < largestPipe() - 64 * 1024);
         std::atomic<pid_t> pid = 0;
         SpawnOptions options;
         options.started = [&](pid_t started) { pid = started; };
@@ -157,10 +187,62 @@ private slots:
             ::kill(pid, signal);
             return all + slow(fd);
         };
-        const Spawned run = spawn(KELO_DROP_FINISH, {"20000"}, options);
+        const Spawned run = spawn(KELO_DROP_FINISH, {"10000"}, options);
         VERIFY_QUIET_END(run);
         QCOMPARE(run.out.size(), expected.size());
         QVERIFY(run.out == expected);
+    }
+
+    // A host that stops reading mid-answer and then ends the program by a
+    // signal: the program ends with status 0, and the host has the whole
+    // answer where a pipe could hold it, else whole paths only.
+    void hostStopsReadingThenSignals_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("asUser");
+        QTest::addColumn<bool>("whole");
+        for (const auto &[name, signal] : {std::pair{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}})
+            QTest::addRow("3,000 paths, %s", name) << 3000 << signal << false << true;
+        QTest::newRow("3,000 paths, ordinary user") << 3000 << int(SIGTERM) << true << true;
+        // Larger than the largest pipe an ordinary user may make.
+        QTest::newRow("40,000 paths, ordinary user") << 40000 << int(SIGTERM) << true << false;
+    }
+
+    void hostStopsReadingThenSignals()
+    {
+        QFETCH(int, count);
+        QFETCH(int, signal);
+        QFETCH(bool, asUser);
+        QFETCH(bool, whole);
+        const QByteArray answer = manyPathsBytes(count);
+        QVERIFY(answer.size() > 64 * 1024);
+        if (!whole)
+            QVERIFY(answer.size() > largestPipe());
+        bool waited = false;
+        bool ended = false;
+        SpawnOptions options;
+        options.started = [&](pid_t pid) {
+            // Nothing is read until the program has ended or waits in its
+            // write; then the host gives up on it, and reads only what
+            // the program left once it has ended.
+            waited = waitFor([pid] { return endedOrWaitingToWrite(pid); });
+            ::kill(pid, signal);
+            ended = waitFor([pid] { return hasEnded(pid); });
+        };
+        const auto [program, arguments] =
+            asUser ? unprivileged(KELO_DROP_FINISH, {QByteArray::number(count)})
+                   : std::pair{QByteArray(KELO_DROP_FINISH), QByteArrayList{QByteArray::number(count)}};
+        const Spawned run = spawn(program, arguments, options);
+        QVERIFY(waited);
+        QVERIFY2(ended, "still running after the signal");
+        VERIFY_QUIET_END(run);
+        if (whole) {
+            QCOMPARE(run.out.size(), answer.size());
+            QVERIFY(run.out == answer);
+        } else {
+            QVERIFY2(wholePathsOf(run.out, answer), QByteArray::number(run.out.size()));
+        }
     }
 
     // A host or a session that ends sends SIGTERM, SIGHUP or SIGINT: each
@@ -172,7 +254,15 @@ private slots:
         QTest::addColumn<int>("signal");
         // Off screen, both show their window and wait for the user.
         const QByteArrayList missing{"写真=" + root() + "/missing"};
-        for (const auto &[name, signal] : {std::pair{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}}) {
+        // Every signal whose default action ends a process, but those of a
+        // crash: the host's and the session's own, and those a user or a
+        // stray timer may send.
+        const std::pair<const char *, int> endingSignals[] = {
+            {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT},   {"SIGHUP", SIGHUP},       {"SIGQUIT", SIGQUIT},
+            {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM},     {"SIGXCPU", SIGXCPU},
+            {"SIGPROF", SIGPROF}, {"SIGIO", SIGIO},     {"SIGVTALRM", SIGVTALRM}, {"SIGPWR", SIGPWR},
+            {"SIGSTKFLT", SIGSTKFLT}, {"SIGRTMIN", SIGRTMIN}, {"SIGRTMIN+5", SIGRTMIN + 5}, {"SIGRTMAX", SIGRTMAX}};
+        for (const auto &[name, signal] : endingSignals) {
             QTest::addRow("picker, %s", name) << QByteArray(KELO_DROP) << QByteArrayList{} << signal;
             QTest::addRow("readiness helper, %s", name) << QByteArray(KELO_READY) << missing << signal;
         }
@@ -197,6 +287,175 @@ private slots:
         QVERIFY2(caught, "the signal was never handled");
         VERIFY_QUIET_END(run);
         QCOMPARE(run.out, QByteArray());
+    }
+
+    // A host that starts the picker with a file-size limit (ulimit -f) and
+    // stdout appended to a file: the file gets the whole answer after what
+    // it held, or nothing at all; never a cut path, and status 0.
+    void handOffUnderAFileSizeLimit_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("answer beyond the limit") << 3400 << 4096 << false;
+        QTest::newRow("answer just beyond the limit") << 63 << 4096 << false;
+        QTest::newRow("answer within the limit") << 3 << 4096 << true;
+        QTest::newRow("answer far within the limit") << 3400 << 1 << true;
+    }
+
+    void handOffUnderAFileSizeLimit()
+    {
+        QFETCH(int, count);
+        QFETCH(int, limit);
+        QFETCH(bool, whole);
+        const QByteArray answer = manyPathsBytes(count);
+        const QByteArray earlier = "what the host wrote before\n";
+        const qsizetype limitBytes = limit == 1 ? 64 * 1024 * 1024 : limit;
+        QCOMPARE(earlier.size() + answer.size() > limitBytes, !whole);
+        const QByteArray output = root() + "/output-" + QByteArray::number(qHash(QTest::currentDataTag()));
+        QFile file(QFile::decodeName(output));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+        file.close();
+
+        SpawnOptions options;
+        options.outputFile = output;
+        const Spawned run = spawn("/usr/bin/prlimit", {"--fsize=" + QByteArray::number(limitBytes), "--",
+                                                      KELO_DROP_FINISH, QByteArray::number(count)},
+                                  options);
+        VERIFY_QUIET_END(run);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), whole ? earlier + answer : earlier);
+    }
+
+    // The same onto a full file system: a write cut short is taken back, so
+    // the file holds what it held before.
+    void handOffOntoAFullFileSystem()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        const QByteArray folder = root() + "/full";
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        QVERIFY(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                            QStringLiteral("size=64k"), QStringLiteral("kelo-test"),
+                                                            QFile::decodeName(folder)})
+                == 0);
+        const QByteArray earlier = "what the host wrote before\n";
+        QFile file(QFile::decodeName(folder + "/output"));
+        const bool prepared = file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size();
+        file.close();
+        SpawnOptions options;
+        options.outputFile = folder + "/output";
+        const Spawned run = prepared ? spawn(KELO_DROP_FINISH, {"3400"}, options) : Spawned{};
+        const QByteArray contents = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+        file.close();
+        QVERIFY(QProcess::execute(QStringLiteral("umount"), {QFile::decodeName(folder)}) == 0);
+        QVERIFY(prepared);
+        QVERIFY(manyPathsBytes(3400).size() > 64 * 1024);
+        VERIFY_QUIET_END(run);
+        QCOMPARE(contents, earlier);
+    }
+
+    // Snapshot mode under a file-size limit below the picture: the old
+    // file stays as it was and nothing else is left in its folder.
+    void snapshotUnderAFileSizeLimit()
+    {
+        const QByteArray folder = root() + "/limited";
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        const QByteArray old = "an old picture";
+        QFile file(QFile::decodeName(folder + "/picker.png"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        file.close();
+        SpawnOptions options;
+        options.environment = {"QT_QPA_PLATFORM=offscreen", "KELO_DROP_SNAPSHOT=" + folder + "/picker.png"};
+        const Spawned run = spawn("/usr/bin/prlimit", {"--fsize=4096", "--", KELO_DROP}, options);
+        VERIFY_QUIET_END(run);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(QFile::decodeName(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("picker.png")});
+    }
+
+    // A snapshot path is written at the very bytes given, in whatever
+    // encoding the host's locale has.
+    void snapshotAtThePathsOwnBytes_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("EUC-JP") << QByteArray("\xbc\xcc\xbf\xbf.png");
+        QTest::newRow("Latin-1") << QByteArray("caf\xe9.png");
+        QTest::newRow("UTF-8") << QByteArray("写真.png");
+    }
+
+    void snapshotAtThePathsOwnBytes()
+    {
+        QFETCH(QByteArray, name);
+        const QByteArray folder = root() + "/bytes-" + QByteArray::number(qHash(QTest::currentDataTag()));
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        SpawnOptions options;
+        options.environment = {"QT_QPA_PLATFORM=offscreen", "LC_ALL=C", "KELO_DROP_SNAPSHOT=" + folder + "/" + name};
+        const Spawned run = spawn(KELO_DROP, {}, options);
+        VERIFY_QUIET_END(run);
+        DIR *dir = ::opendir(folder.constData());
+        QVERIFY(dir);
+        QByteArrayList names;
+        while (const dirent *entry = ::readdir(dir)) {
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                names << entry->d_name;
+        }
+        ::closedir(dir);
+        QCOMPARE(names, QByteArrayList{name});
+        const QByteArray path = folder + "/" + name;
+        char start[4] = {};
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        const bool read = fd >= 0 && ::read(fd, start, sizeof start) == sizeof start;
+        // Names that are not UTF-8 are beyond QTemporaryDir's clean-up.
+        ::unlink(path.constData());
+        if (fd >= 0)
+            ::close(fd);
+        QVERIFY(read);
+        QCOMPARE(QByteArray(start, sizeof start), QByteArray("\x89PNG"));
+    }
+
+    // Where XDG_RUNTIME_DIR names a folder that is not there, or one open to
+    // others, or is not set at all, neither program makes a runtime folder:
+    // not the one named, and none under the temporary folder.
+    void noRuntimeFolderIsMade_data()
+    {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<QByteArray>("runtime");
+        const QByteArrayList missing{"写真=" + root() + "/missing"};
+        for (const char *runtime : {"missing", "open to others", "not set"}) {
+            QTest::addRow("picker, %s", runtime) << QByteArray(KELO_DROP) << QByteArrayList{} << QByteArray(runtime);
+            QTest::addRow("readiness helper, %s", runtime) << QByteArray(KELO_READY) << missing << QByteArray(runtime);
+        }
+    }
+
+    void noRuntimeFolderIsMade()
+    {
+        QFETCH(QByteArray, program);
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(QByteArray, runtime);
+        const QByteArray temporary = root() + "/tmp-" + QByteArray::number(qHash(QTest::currentDataTag()));
+        QVERIFY(::mkdir(temporary.constData(), 0755) == 0);
+        const QByteArray folder = temporary + "/runtime";
+        if (runtime == "open to others")
+            QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        SpawnOptions options;
+        options.environment = {"QT_QPA_PLATFORM=offscreen", "DISPLAY", "WAYLAND_DISPLAY", "TMPDIR=" + temporary,
+                               runtime == "not set" ? QByteArray("XDG_RUNTIME_DIR") : "XDG_RUNTIME_DIR=" + folder};
+        bool waiting = false;
+        options.started = [&](pid_t pid) {
+            waiting = waitFor([pid] { return catches(pid, SIGTERM) && waitingForEvents(pid); });
+            ::kill(pid, SIGTERM);
+        };
+        const Spawned run = spawn(program, arguments, options);
+        QVERIFY(waiting);
+        VERIFY_QUIET_END(run);
+        const QDir::Filters everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+        QCOMPARE(QDir(QFile::decodeName(temporary)).entryList(everything),
+                 runtime == "open to others" ? QStringList{QStringLiteral("runtime")} : QStringList());
+        QCOMPARE(QDir(QFile::decodeName(folder)).entryList(everything), QStringList());
     }
 
     void readyEndsAtTheLimitWhateverTheProbe_data()

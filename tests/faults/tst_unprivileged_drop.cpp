@@ -100,7 +100,8 @@ private slots:
     }
 
     // A snapshot into a folder that takes no new file: a regular file there
-    // is overwritten in place, and nothing new appears beside it.
+    // is never written in place (a write cut short would leave a broken
+    // picture); it stays as it was, and nothing new appears beside it.
     void snapshotIntoALockedFolder()
     {
         const QByteArray folder = at("locked");
@@ -114,11 +115,11 @@ private slots:
         QVERIFY(::chmod(folder.constData(), 0555) == 0);
 
         const QByteArray picture("\x89PNG new");
-        QVERIFY(platform::replaceRegularFile(folder + "/kept.png", picture.constData(), size_t(picture.size())));
+        QVERIFY(!platform::replaceRegularFile(folder + "/kept.png", picture.constData(), size_t(picture.size())));
         QVERIFY(!platform::replaceRegularFile(folder + "/new.png", picture.constData(), size_t(picture.size())));
         QFile kept(QFile::decodeName(folder + "/kept.png"));
         QVERIFY(kept.open(QIODevice::ReadOnly));
-        QCOMPARE(kept.readAll(), picture);
+        QCOMPARE(kept.readAll(), QByteArray("an old, longer file's contents"));
         struct stat after{};
         QVERIFY(::stat((folder + "/kept.png").constData(), &after) == 0);
         QCOMPARE(after.st_ino, before.st_ino);

@@ -1,6 +1,8 @@
 // writeAll: every byte reaches the reader, however the pipe behaves.
 #include "platform/application/HandOff.h"
+#include "platform/process/PipeRoom.h"
 
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <chrono>
@@ -94,6 +96,28 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(received.size(), payload.size());
         QVERIFY(received == payload);
+    }
+
+    // A pipe grows to take one write whole where the system lets it; a
+    // regular file is no pipe.
+    void pipeGrowsForOneWrite()
+    {
+        Pipe pipe;
+        QVERIFY(pipe.write >= 0);
+        const int before = ::fcntl(pipe.write, F_GETPIPE_SZ);
+        QVERIFY(platform::makePipeRoomFor(pipe.write, 200 * 1024));
+        QVERIFY(::fcntl(pipe.write, F_GETPIPE_SZ) > before);
+        // Then it takes that much without a reader.
+        QVERIFY(::fcntl(pipe.write, F_SETFL, ::fcntl(pipe.write, F_GETFL) | O_NONBLOCK) == 0);
+        const QByteArray payload = patterned(200 * 1024);
+        QCOMPARE(::write(pipe.write, payload.constData(), size_t(payload.size())), ssize_t(payload.size()));
+        // And room for more, after what waits in it.
+        QVERIFY(platform::makePipeRoomFor(pipe.write, 100 * 1024));
+        QCOMPARE(::write(pipe.write, payload.constData(), 100 * 1024), ssize_t(100 * 1024));
+
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        QVERIFY(!platform::makePipeRoomFor(file.handle(), 10));
     }
 
     void closedPipeFails()

@@ -9,16 +9,22 @@
 //   tst_kwin_activations                       the test
 //   tst_kwin_activations --session FILE        inside KWin: the watching side
 //   tst_kwin_activations --window TITLE APPID  one window, until killed
-//   tst_kwin_activations --owner               loads a watcher, prints its
-//                                              script's name, then ends without
-//                                              unloading it, as terminate() does
+//   tst_kwin_activations --owner HOW           loads a watcher, prints its
+//                                              script's name, then ends: HOW
+//                                              "killed" at once, as if killed
+//                                              outright; "terminate" through
+//                                              platform::terminate() after a
+//                                              line on stdin; "signal" on the
+//                                              SIGTERM it waits for
 #include "platform/desktop/ActivationWatcher.h"
 #include "platform/linux/KWinActivationWatcher.h"
+#include "platform/process/Ending.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -29,6 +35,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <memory>
 #include <unistd.h>
 
@@ -85,6 +92,9 @@ int windowMain(int argc, char **argv)
 
 int ownerMain(int argc, char **argv)
 {
+    const QByteArray how = argv[2];
+    if (how == "signal")
+        platform::endQuietlyOnSignals();
     QCoreApplication app(argc, argv);
     platform::KWinActivationWatcher watcher([] { ::_exit(3); });
     bool listening = false;
@@ -93,7 +103,20 @@ int ownerMain(int argc, char **argv)
         ::_exit(2);
     std::printf("%s\n", qPrintable(watcher.scriptName()));
     std::fflush(stdout);
+    if (how == "terminate") {
+        // Once told to, when the test has seen the script loaded.
+        std::getchar();
+        platform::terminate();
+    }
+    if (how == "signal")
+        return app.exec();
     ::_exit(0);
+}
+
+// The script files in the runtime folder.
+QStringList scriptFiles()
+{
+    return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).entryList({u"kelo-activations-*"_qs}, QDir::Files | QDir::Hidden);
 }
 
 // Inside KWin. Each line of FILE: an activation as the programs hear it
@@ -169,10 +192,55 @@ int sessionMain(int argc, char **argv)
     }
     note(u"unloaded "_qs + (!scriptLoaded(name) ? u"yes"_qs : u"no"_qs));
 
-    // A process that ends without unloading its script: the script
-    // unloads itself at the next activation, and nothing else comes of it.
+    // A runtime folder that is not the user's own alone (open to others):
+    // the route is not taken, and nothing is made, neither there nor under
+    // the temporary folder.
+    {
+        QTemporaryDir foreign, temporary;
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), tmp = qgetenv("TMPDIR");
+        const bool given = ::chmod(QFile::encodeName(foreign.path()).constData(), 0755) == 0;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(foreign.path()));
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        bool unavailable = false;
+        {
+            platform::KWinActivationWatcher watcher([&unavailable] { unavailable = true; });
+            waitUntil([&unavailable] { return unavailable; }, 10000);
+        }
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        if (tmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmp);
+        const QDir::Filters everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+        note(u"foreign runtime folder "_qs + (given && unavailable && QDir(foreign.path()).entryList(everything).isEmpty()
+                                                      && QDir(temporary.path()).entryList(everything).isEmpty()
+                                                  ? u"left alone"_qs
+                                                  : u"used"_qs));
+    }
+
+    // A process that ends through terminate() or a signal unloads its
+    // script and leaves no file.
+    for (const QString &how : {u"terminate"_qs, u"signal"_qs}) {
+        QProcess ended;
+        ended.start(QCoreApplication::applicationFilePath(), {u"--owner"_qs, how});
+        QString script;
+        if (ended.waitForReadyRead(30000))
+            script = QString::fromUtf8(ended.readLine()).trimmed();
+        const bool wasLoaded = !script.isEmpty() && scriptLoaded(script);
+        if (how == u"signal")
+            ended.terminate();
+        else
+            ended.write("\n");
+        const bool quiet = ended.waitForFinished(30000) && ended.exitStatus() == QProcess::NormalExit && ended.exitCode() == 0;
+        note(u"ended by "_qs + how + (wasLoaded && quiet && !scriptLoaded(script) && scriptFiles().isEmpty()
+                                          ? u" unloaded"_qs
+                                          : u" left behind"_qs));
+    }
+
+    // A process killed outright: the script unloads itself at the next
+    // activation, and nothing else comes of it.
     QProcess owner;
-    owner.start(QCoreApplication::applicationFilePath(), {u"--owner"_qs});
+    owner.start(QCoreApplication::applicationFilePath(), {u"--owner"_qs, u"killed"_qs});
     owner.waitForFinished(30000);
     const QString orphan = QString::fromUtf8(owner.readAllStandardOutput()).trimmed();
     note(u"orphan loaded "_qs + (!orphan.isEmpty() && scriptLoaded(orphan) ? u"yes"_qs : u"no"_qs));
@@ -283,7 +351,8 @@ void TestKWinActivations::activationsFromTheRealKWin()
     }
     QCOMPARE(steps, (QStringList{u"settings shown heard"_qs, u"editor shown heard"_qs, u"impostor ignored"_qs, u"terminal shown"_qs,
                                  u"terminal closed heard"_qs, u"editor closed heard"_qs, u"loaded yes"_qs,
-                                 u"unloaded yes"_qs, u"orphan loaded yes"_qs, u"orphan unloaded yes"_qs}));
+                                 u"unloaded yes"_qs, u"foreign runtime folder left alone"_qs, u"ended by terminate unloaded"_qs, u"ended by signal unloaded"_qs,
+                                 u"orphan loaded yes"_qs, u"orphan unloaded yes"_qs}));
     // Every activation, each switch once, from the settings' first to the
     // end of the owner's run: a native window by its application id, the
     // X11 window on XWayland by its class (Qt's: the program's name), as
@@ -305,7 +374,7 @@ int main(int argc, char **argv)
         return sessionMain(argc, argv);
     if (argc >= 4 && qstrcmp(argv[1], "--window") == 0)
         return windowMain(argc, argv);
-    if (argc >= 2 && qstrcmp(argv[1], "--owner") == 0)
+    if (argc >= 3 && qstrcmp(argv[1], "--owner") == 0)
         return ownerMain(argc, argv);
     QCoreApplication app(argc, argv);
     TestKWinActivations test;

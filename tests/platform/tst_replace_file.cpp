@@ -3,11 +3,14 @@
 #include "platform/files/ReplaceFile.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -17,6 +20,9 @@
 namespace {
 
 const QByteArray Picture = QByteArrayLiteral("\x89PNG new picture");
+
+// What stands in the way of a new file.
+enum Condition { Plain, FullFileSystem, SizeLimit };
 
 struct Status {
     mode_t type = 0;
@@ -156,8 +162,8 @@ private slots:
     }
 
     // A folder that takes no new file: an existing regular file in it is
-    // overwritten in place; nothing new appears.
-    void readOnlyFolderOverwritesInPlace()
+    // left as it was, never written in place; nothing new appears.
+    void readOnlyFolderKeepsTheOldFile()
     {
         const QByteArray folder = at("locked");
         QVERIFY(::mkdir(folder.constData(), 0755) == 0);
@@ -171,11 +177,92 @@ private slots:
         const bool written = platform::replaceRegularFile(folder + "/kept.png", Picture.constData(), size_t(Picture.size()));
         const bool created = platform::replaceRegularFile(folder + "/new.png", Picture.constData(), size_t(Picture.size()));
         ::chmod(folder.constData(), 0755);
-        QVERIFY(written);
+        QVERIFY(!written);
         QVERIFY(!created);
-        QCOMPARE(contentsOf(folder + "/kept.png"), Picture);
+        QCOMPARE(contentsOf(folder + "/kept.png"), QByteArray("an old, longer file's contents"));
         QCOMPARE(statusOf(folder + "/kept.png").inode, was.inode);
-        QCOMPARE(QDir(QFile::decodeName(folder)).entryList(QDir::Files), QStringList{QStringLiteral("kept.png")});
+        QCOMPARE(QDir(QFile::decodeName(folder)).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.png")});
+    }
+
+    // The new file replaces the old one whole, or the old one stays as it
+    // was; either way nothing else is left in the folder. A name so long
+    // that the usual temporary name beside it would not fit takes a short
+    // one; a full file system or a file-size limit below the new file
+    // keeps the old one.
+    void replacesWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<int>("nameLength");
+        QTest::addColumn<int>("condition");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("name near NAME_MAX") << 250 << int(Plain) << true;
+        QTest::newRow("name near NAME_MAX, file system full") << 250 << int(FullFileSystem) << false;
+        QTest::newRow("short name, file system full") << 10 << int(FullFileSystem) << false;
+        QTest::newRow("file-size limit below the new file") << 10 << int(SizeLimit) << false;
+        QTest::newRow("name near NAME_MAX, file-size limit") << 250 << int(SizeLimit) << false;
+    }
+
+    void replacesWholeOrNotAtAll()
+    {
+        QFETCH(int, nameLength);
+        QFETCH(int, condition);
+        QFETCH(bool, replaced);
+        const QByteArray folder = at(QByteArray("whole-") + QByteArray::number(qHash(QTest::currentDataTag())));
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+        bool mounted = false;
+        if (condition == FullFileSystem) {
+            if (::geteuid() != 0)
+                QSKIP("mounting a small file system needs root");
+            mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                                  QStringLiteral("size=64k"), QStringLiteral("kelo-test"),
+                                                                  QFile::decodeName(folder)}) == 0;
+            QVERIFY(mounted);
+        }
+        const QByteArray name = QByteArray(nameLength - 4, 'n') + ".png";
+        const QByteArray file = folder + '/' + name;
+        const QByteArray old(20 * 1024, 'o');
+        const QByteArray picture(100 * 1024, 'p');
+        QVERIFY(makeFile(file, old));
+        const Status was = statusOf(file);
+
+        struct rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const auto disposition = std::signal(SIGXFSZ, SIG_IGN);
+        if (condition == SizeLimit) {
+            struct rlimit low = limit;
+            low.rlim_cur = 32 * 1024;
+            QVERIFY(::setrlimit(RLIMIT_FSIZE, &low) == 0);
+        }
+        const bool written = platform::replaceRegularFile(file.constData(), picture.constData(), size_t(picture.size()));
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, disposition);
+        const QByteArray contents = contentsOf(file);
+        const Status is = statusOf(file);
+        const QStringList entries = QDir(QFile::decodeName(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (mounted)
+            QVERIFY(QProcess::execute(QStringLiteral("umount"), {QFile::decodeName(folder)}) == 0);
+
+        QCOMPARE(written, replaced);
+        QCOMPARE(contents, replaced ? picture : old);
+        QCOMPARE(is.inode != was.inode, replaced);
+        QCOMPARE(entries, QStringList{QFile::decodeName(name)});
+    }
+
+    // The new file keeps the old one's owner, group and permissions: run as
+    // root onto another user's file, it stays that user's.
+    void keepsOwnerGroupAndMode()
+    {
+        if (::geteuid() != 0)
+            QSKIP("giving a file to another user needs root");
+        const QByteArray file = at("owned.png");
+        QVERIFY(makeFile(file, "a user's picture", 0640));
+        QVERIFY(::chown(file.constData(), 65534, 65534) == 0);
+        QVERIFY(platform::replaceRegularFile(file.constData(), Picture.constData(), size_t(Picture.size())));
+        struct stat st{};
+        QVERIFY(::stat(file.constData(), &st) == 0);
+        QCOMPARE(st.st_uid, uid_t(65534));
+        QCOMPARE(st.st_gid, gid_t(65534));
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        QCOMPARE(contentsOf(file), Picture);
     }
 
     void emptyPathWritesNothing()

@@ -8,10 +8,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -132,6 +135,50 @@ private slots:
         if (kind != "garbage")
             QCOMPARE(seen(m_file), before);
         QCOMPARE(platform::boolForKey(Key), kind == "garbage");
+    }
+
+    // The file is opened first and looked at afterwards: a FIFO that takes
+    // the place of the regular file at any moment, even between a look and
+    // an open, is never waited on.
+    void fifoSwappedInIsNeverWaitedOn()
+    {
+        {
+            QFile file(QFile::decodeName(m_file));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nKELO=true\n");
+        }
+        const QByteArray fifo = m_file + ".fifo";
+        QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+        if (::renameat2(AT_FDCWD, fifo.constData(), AT_FDCWD, m_file.constData(), RENAME_EXCHANGE) != 0)
+            QSKIP("this file system swaps no entries");
+        QVERIFY(::renameat2(AT_FDCWD, fifo.constData(), AT_FDCWD, m_file.constData(), RENAME_EXCHANGE) == 0);
+
+        // The two entries change places for as long as the reads go on.
+        std::atomic<bool> reading = true;
+        std::thread swapper([&] {
+            while (reading)
+                ::renameat2(AT_FDCWD, fifo.constData(), AT_FDCWD, m_file.constData(), RENAME_EXCHANGE);
+        });
+        auto asked = std::async(std::launch::async, [] {
+            int read = 0;
+            for (int i = 0; i < 20000; ++i)
+                read += platform::boolForKey(QStringLiteral("KELO")) ? 1 : 0;
+            return read;
+        });
+        bool waited = false;
+        while (asked.wait_for(std::chrono::seconds(waited ? 0 : 10)) != std::future_status::ready) {
+            // Let a waiting open() go: a writer comes and leaves.
+            waited = true;
+            for (const QByteArray &path : {m_file, fifo}) {
+                const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+        }
+        reading = false;
+        swapper.join();
+        QVERIFY2(!waited, "reading the preferences waited on a FIFO");
+        QVERIFY(asked.get() > 0);
     }
 
     // A regular file, or none yet, keeps what was written.
