@@ -5,13 +5,13 @@
 #include "KeloDrop/ProductName.h"
 #include "KeloDrop/Snapshot.h"
 #include "platform/application/Application.h"
+#include "platform/desktop/ColorScheme.h"
 #include "platform/desktop/FolderChooser.h"
 #include "platform/drawing/Colors.h"
 #include "platform/windows/Fronting.h"
 #include "platform/windows/Placement.h"
 #include "platform/windows/Windows.h"
 
-#include <QDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
@@ -91,14 +91,17 @@ void App::applicationDidFinishLaunching()
     platform::centerOnScreen(window);
     if (const std::optional<QString> path = snapshotPath())
         runSnapshotMode(window, *m_dropView, *path);
+    platform::followDesktopColorScheme();
     platform::activateAndFront(window);
 }
 
 void App::chooseFolder()
 {
-    // A second press can come in before the first one's chooser is up (a
-    // quick Return under GNOME's compositor arrives twice on XWayland).
-    if (m_chooser && m_chooser->isVisible())
+    // One chooser at a time, from the press until it ends. A second press
+    // can come in before the first one's chooser is up (a quick Return
+    // under GNOME's compositor arrives twice on XWayland), and the
+    // desktop's chooser is another program's window.
+    if (m_chooser)
         return;
     m_chooser = platform::chooseFolder(
         *m_window, QStringLiteral("記録を消したい画像が入ったフォルダを選んでください（すぐ下の PNG・JPG・WebP を上書きします）"),
@@ -110,5 +113,7 @@ void App::chooseFolder()
 
 void App::windowWillClose()
 {
+    if (m_chooser)
+        m_chooser->close();
     cancel();
 }

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QStyle>
+#include <QApplication>
 #include <QWidget>
 
 namespace platform {
@@ -60,6 +62,44 @@ protected:
 };
 
 } // namespace
+
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(42, 46, 50));
+    p.setColor(QPalette::WindowText, QColor(252, 252, 252));
+    p.setColor(QPalette::Base, QColor(27, 30, 32));
+    p.setColor(QPalette::AlternateBase, QColor(35, 38, 41));
+    p.setColor(QPalette::Text, QColor(252, 252, 252));
+    p.setColor(QPalette::Button, QColor(49, 54, 59));
+    p.setColor(QPalette::ButtonText, QColor(252, 252, 252));
+    p.setColor(QPalette::Highlight, QColor(61, 174, 233));
+    p.setColor(QPalette::HighlightedText, QColor(252, 252, 252));
+    p.setColor(QPalette::Light, QColor(64, 70, 76));
+    p.setColor(QPalette::Midlight, QColor(56, 62, 67));
+    p.setColor(QPalette::Mid, QColor(37, 40, 44));
+    p.setColor(QPalette::Dark, QColor(24, 27, 29));
+    p.setColor(QPalette::Shadow, QColor(0, 0, 0));
+    p.setColor(QPalette::ToolTipBase, QColor(49, 54, 59));
+    p.setColor(QPalette::ToolTipText, QColor(252, 252, 252));
+    p.setColor(QPalette::PlaceholderText, QColor(161, 169, 177));
+    p.setColor(QPalette::Link, QColor(29, 153, 243));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(110, 113, 116));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(110, 113, 116));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 113, 116));
+    return p;
+}
+
+QPalette paletteForScheme(ColorScheme scheme, const QPalette &desktop)
+{
+    const bool desktopDark = desktop.color(QPalette::Window).lightness() < 128;
+    switch (scheme) {
+    case ColorScheme::PreferDark: return desktopDark ? desktop : darkPalette();
+    case ColorScheme::PreferLight: return desktopDark ? QApplication::style()->standardPalette() : desktop;
+    case ColorScheme::NoPreference: break;
+    }
+    return desktop;
+}
 
 bool darkAppearance()
 {
