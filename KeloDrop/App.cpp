@@ -22,6 +22,19 @@
 using platform::FontWeight;
 using platform::SystemColor;
 
+namespace {
+
+const QString NoteText = QStringLiteral("選んだ画像は、その場で上書きします（絵はそのまま・元には戻せません）。\n"
+                                        "フォルダを選ぶと、すぐ下の画像をまとめて消します。");
+const QString ChooserMessage =
+    QStringLiteral("記録を消したい画像が入ったフォルダを選んでください（すぐ下の PNG・JPG・WebP を上書きします）");
+// The message where the note stands: two lines, broken between its phrases,
+// no wider than the note.
+const QString ChooserMessageInPicker =
+    QStringLiteral("記録を消したい画像が入ったフォルダを選んでください\n（すぐ下の PNG・JPG・WebP を上書きします）");
+
+} // namespace
+
 App::App()
     : handOff(finish)
     , cancel(platform::terminate)
@@ -60,10 +73,12 @@ void App::applicationDidFinishLaunching()
     m_folderButton->setFont(platform::systemFont(13));
     m_folderButton->setMinimumHeight(30);
     connect(m_folderButton, &QPushButton::clicked, this, &App::chooseFolder);
-    QLabel *note = label(QStringLiteral("選んだ画像は、その場で上書きします（絵はそのまま・元には戻せません）。\n"
-                                        "フォルダを選ぶと、すぐ下の画像をまとめて消します。"),
-                         11, FontWeight::Regular, true);
+    QLabel *note = label(NoteText, 11, FontWeight::Regular, true);
     note->setObjectName(QStringLiteral("note"));
+    // The chooser's message takes its place for a while: the window keeps
+    // its size.
+    note->setMinimumSize(note->sizeHint());
+    m_note = note;
 
     // Rows without an alignment span the inner width (the window's width
     // less the side margins); the others keep their natural width, centred.
@@ -103,12 +118,20 @@ void App::chooseFolder()
     // desktop's chooser is another program's window.
     if (m_chooser)
         return;
-    m_chooser = platform::chooseFolder(
-        *m_window, QStringLiteral("記録を消したい画像が入ったフォルダを選んでください（すぐ下の PNG・JPG・WebP を上書きします）"),
-        QStringLiteral("このフォルダの画像を消す"), [this](std::optional<QUrl> folder) {
-            if (folder)
-                handOff({*folder});
-        });
+    m_chooser = platform::chooseFolder(*m_window, QStringLiteral("フォルダを選ぶ"), ChooserMessage,
+                                       QStringLiteral("このフォルダの画像を消す"), [this](std::optional<QUrl> folder) {
+                                           m_chooser = nullptr;
+                                           showChooserMessage(false);
+                                           if (folder)
+                                               handOff({*folder});
+                                       });
+    showChooserMessage(!m_chooser->showsMessage());
+    connect(m_chooser, &platform::FolderChooser::dialogOpened, this, [this] { showChooserMessage(false); });
+}
+
+void App::showChooserMessage(bool shown)
+{
+    m_note->setText(shown ? ChooserMessageInPicker : NoteText);
 }
 
 void App::windowWillClose()

@@ -53,7 +53,12 @@ public:
 
 private:
     std::unique_ptr<QWidget> m_window;
+    // Keeps the chooser's message in view in place of the note while a
+    // chooser that has no room for it is up.
+    void showChooserMessage(bool shown);
+
     DropView *m_dropView = nullptr;
+    QLabel *m_note = nullptr;
     QPushButton *m_folderButton = nullptr;
     // The chooser while it is open: one at a time.
     QPointer<platform::FolderChooser> m_chooser;

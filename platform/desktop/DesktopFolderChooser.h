@@ -12,7 +12,7 @@ namespace platform {
 
 // What FolderChooser asks of the desktop's own chooser.
 struct FolderChooserRequest {
-    QString message;
+    QString title;
     QString prompt;
     QString startFolder;
     // No answer within this: the desktop has no chooser to give.

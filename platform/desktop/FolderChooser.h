@@ -17,12 +17,15 @@ namespace platform {
 class DesktopFolderChooser;
 
 // A folder chooser that is up, attached to a window: folders only, one at
-// a time, `message` in view and `prompt` on the confirming button.
+// a time, titled `title`, with `prompt` on the confirming button.
 //
 // The desktop's own chooser is asked for first (its places, recent folders
 // and search, in its own process); where the desktop offers none, or gives
 // no answer within answerLimit(), Qt's dialog comes up instead, as a
-// window-modal dialog of the parent window.
+// window-modal dialog of the parent window, with `message` above its file
+// view. The desktop's choosers have no room for a message (they cut a long
+// title short): while one is up, the caller keeps the message in view
+// (showsMessage()).
 //
 // The chooser opens where the user keeps images, whatever the process's
 // working folder: the folder confirmed last time (remembered per user in
@@ -48,20 +51,29 @@ public:
     // desktop's is asked for or shown.
     QDialog *dialog() const { return m_dialog.data(); }
 
+    // Whether the chooser shows the message itself: Qt's dialog does.
+    bool showsMessage() const { return m_dialog; }
+
     // How long the desktop's chooser may take to answer the request before
     // Qt's dialog is used instead. Tests shorten it.
     static std::chrono::milliseconds answerLimit();
     static void setAnswerLimit(std::chrono::milliseconds limit);
 
+signals:
+    // Qt's dialog came up in place of the desktop's chooser.
+    void dialogOpened();
+
 private:
-    friend FolderChooser *chooseFolder(QWidget &, const QString &, const QString &, Completion);
-    FolderChooser(QWidget &parent, const QString &message, const QString &prompt, Completion completion);
+    friend FolderChooser *chooseFolder(QWidget &, const QString &, const QString &, const QString &, Completion);
+    FolderChooser(QWidget &parent, const QString &title, const QString &message, const QString &prompt,
+                  Completion completion);
 
     void start();
     void openQtDialog();
     void end(std::optional<QUrl> folder);
 
     QWidget &m_parent;
+    QString m_title;
     QString m_message;
     QString m_prompt;
     Completion m_completion;
@@ -73,7 +85,7 @@ private:
 // Puts up a folder chooser attached to `parent` and returns at once.
 // `completion` runs on the main thread when the chooser ends, with the
 // chosen folder (a local file URL) on confirm and nothing on cancel.
-FolderChooser *chooseFolder(QWidget &parent, const QString &message, const QString &prompt,
+FolderChooser *chooseFolder(QWidget &parent, const QString &title, const QString &message, const QString &prompt,
                             FolderChooser::Completion completion);
 
 } // namespace platform

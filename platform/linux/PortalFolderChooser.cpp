@@ -54,7 +54,7 @@ public:
         QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath,
                                                            QStringLiteral("org.freedesktop.portal.FileChooser"),
                                                            QStringLiteral("OpenFile"));
-        call << parentWindowHandle(QGuiApplication::platformName(), window.window()->winId()) << request.message
+        call << parentWindowHandle(QGuiApplication::platformName(), window.window()->winId()) << request.title
              << options;
 
         m_limit.setSingleShot(true);
