@@ -65,28 +65,29 @@ protected:
 
 QPalette darkPalette()
 {
+    // Near black, so that texts, marks and separators stand out of it as
+    // much as out of the light palette's window.
     QPalette p;
-    p.setColor(QPalette::Window, QColor(42, 46, 50));
-    p.setColor(QPalette::WindowText, QColor(252, 252, 252));
-    p.setColor(QPalette::Base, QColor(27, 30, 32));
-    p.setColor(QPalette::AlternateBase, QColor(35, 38, 41));
-    p.setColor(QPalette::Text, QColor(252, 252, 252));
-    p.setColor(QPalette::Button, QColor(49, 54, 59));
-    p.setColor(QPalette::ButtonText, QColor(252, 252, 252));
-    p.setColor(QPalette::Highlight, QColor(61, 174, 233));
-    p.setColor(QPalette::HighlightedText, QColor(252, 252, 252));
-    p.setColor(QPalette::Light, QColor(64, 70, 76));
-    p.setColor(QPalette::Midlight, QColor(56, 62, 67));
-    p.setColor(QPalette::Mid, QColor(37, 40, 44));
-    p.setColor(QPalette::Dark, QColor(24, 27, 29));
+    p.setColor(QPalette::Window, QColor(22, 22, 24));
+    p.setColor(QPalette::WindowText, QColor(255, 255, 255));
+    p.setColor(QPalette::Base, QColor(12, 12, 14));
+    p.setColor(QPalette::AlternateBase, QColor(30, 30, 33));
+    p.setColor(QPalette::Text, QColor(255, 255, 255));
+    p.setColor(QPalette::Button, QColor(52, 52, 56));
+    p.setColor(QPalette::ButtonText, QColor(255, 255, 255));
+    p.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    p.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    p.setColor(QPalette::Light, QColor(74, 74, 80));
+    p.setColor(QPalette::Midlight, QColor(62, 62, 67));
+    p.setColor(QPalette::Mid, QColor(40, 40, 44));
+    p.setColor(QPalette::Dark, QColor(14, 14, 16));
     p.setColor(QPalette::Shadow, QColor(0, 0, 0));
-    p.setColor(QPalette::ToolTipBase, QColor(49, 54, 59));
-    p.setColor(QPalette::ToolTipText, QColor(252, 252, 252));
-    p.setColor(QPalette::PlaceholderText, QColor(161, 169, 177));
-    p.setColor(QPalette::Link, QColor(29, 153, 243));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(110, 113, 116));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(110, 113, 116));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(110, 113, 116));
+    p.setColor(QPalette::ToolTipBase, QColor(52, 52, 56));
+    p.setColor(QPalette::ToolTipText, QColor(255, 255, 255));
+    p.setColor(QPalette::PlaceholderText, QColor(152, 152, 157));
+    p.setColor(QPalette::Link, QColor(64, 156, 255));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(110, 110, 115));
     return p;
 }
 
