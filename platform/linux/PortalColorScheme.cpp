@@ -32,7 +32,7 @@ public:
     {
         // Listening before reading: a change between the two is not lost.
         m_bus.connect(PortalService, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"), this,
-                      SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                      SLOT(onSettingChanged(QDBusMessage)));
         QDBusMessage read = QDBusMessage::createMethodCall(PortalService, PortalPath, SettingsInterface,
                                                            QStringLiteral("Read"));
         read << AppearanceNamespace << SchemeKey;
@@ -48,12 +48,16 @@ public:
     }
 
 private slots:
-    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+    // The whole message: its arguments are read here rather than matched
+    // against a signature by QtDBus.
+    void onSettingChanged(const QDBusMessage &message)
     {
-        if (group != AppearanceNamespace || key != SchemeKey)
+        const QList<QVariant> arguments = message.arguments();
+        if (arguments.size() < 3 || arguments[0].toString() != AppearanceNamespace
+            || arguments[1].toString() != SchemeKey)
             return;
         m_changed = true;
-        apply(colorSchemeFromValue(QVariant::fromValue(value)));
+        apply(colorSchemeFromValue(arguments[2]));
     }
 
 private:

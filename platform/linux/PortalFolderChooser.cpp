@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -94,14 +96,14 @@ private:
         stopListening();
         m_request = path;
         m_bus.connect(PortalService, m_request, RequestInterface, QStringLiteral("Response"), this,
-                      SLOT(onResponse(uint, QVariantMap)));
+                      SLOT(onResponse(QDBusMessage)));
     }
 
     void stopListening()
     {
         if (!m_request.isEmpty())
             m_bus.disconnect(PortalService, m_request, RequestInterface, QStringLiteral("Response"), this,
-                             SLOT(onResponse(uint, QVariantMap)));
+                             SLOT(onResponse(QDBusMessage)));
     }
 
     // No more signals from here on.
@@ -133,12 +135,18 @@ private:
     }
 
 private slots:
-    void onResponse(uint response, const QVariantMap &results)
+    // The whole message: its arguments are read here rather than matched
+    // against a signature by QtDBus.
+    void onResponse(const QDBusMessage &message)
     {
         if (m_done)
             return;
         finishWithout();
-        const ChooserResponse read = chooserResponse(response, results);
+        const QList<QVariant> arguments = message.arguments();
+        const uint response = arguments.value(0).toUInt();
+        const QVariantMap results = qdbus_cast<QVariantMap>(arguments.value(1));
+        const ChooserResponse read =
+            arguments.size() < 2 ? ChooserResponse{ChooserResponse::Kind::NoChooser, {}} : chooserResponse(response, results);
         switch (read.kind) {
         case ChooserResponse::Kind::Chosen: emit chosen(read.folder); break;
         case ChooserResponse::Kind::Cancelled: emit cancelled(); break;
