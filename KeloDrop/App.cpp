@@ -118,7 +118,7 @@ void App::chooseFolder()
     // desktop's chooser is another program's window.
     if (m_chooser)
         return;
-    m_chooser = platform::chooseFolder(*m_window, QStringLiteral("フォルダを選ぶ"), ChooserMessage,
+    m_chooser = platform::chooseFolder(*m_window, ChooserMessage,
                                        QStringLiteral("このフォルダの画像を消す"), [this](std::optional<QUrl> folder) {
                                            m_chooser = nullptr;
                                            showChooserMessage(false);

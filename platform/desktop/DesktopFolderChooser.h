@@ -12,7 +12,8 @@ namespace platform {
 
 // What FolderChooser asks of the desktop's own chooser.
 struct FolderChooserRequest {
-    QString title;
+    // The chooser's title.
+    QString message;
     QString prompt;
     QString startFolder;
     // No answer within this: the desktop has no chooser to give.

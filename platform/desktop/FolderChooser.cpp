@@ -50,11 +50,9 @@ void FolderChooser::setAnswerLimit(std::chrono::milliseconds limit)
     s_answerLimit = limit;
 }
 
-FolderChooser::FolderChooser(QWidget &parent, const QString &title, const QString &message, const QString &prompt,
-                             Completion completion)
+FolderChooser::FolderChooser(QWidget &parent, const QString &message, const QString &prompt, Completion completion)
     : QObject(&parent)
     , m_parent(parent)
-    , m_title(title)
     , m_message(message)
     , m_prompt(prompt)
     , m_completion(std::move(completion))
@@ -70,7 +68,7 @@ FolderChooser::~FolderChooser()
 
 void FolderChooser::start()
 {
-    m_desktop = askDesktopFolderChooser(m_parent, {m_title, m_prompt, firstFolder(), s_answerLimit}, this);
+    m_desktop = askDesktopFolderChooser(m_parent, {m_message, m_prompt, firstFolder(), s_answerLimit}, this);
     if (!m_desktop) {
         openQtDialog();
         return;
@@ -149,10 +147,10 @@ void FolderChooser::close()
     deleteLater();
 }
 
-FolderChooser *chooseFolder(QWidget &parent, const QString &title, const QString &message, const QString &prompt,
+FolderChooser *chooseFolder(QWidget &parent, const QString &message, const QString &prompt,
                             FolderChooser::Completion completion)
 {
-    auto *chooser = new FolderChooser(parent, title, message, prompt, std::move(completion));
+    auto *chooser = new FolderChooser(parent, message, prompt, std::move(completion));
     chooser->start();
     return chooser;
 }

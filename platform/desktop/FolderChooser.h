@@ -17,14 +17,15 @@ namespace platform {
 class DesktopFolderChooser;
 
 // A folder chooser that is up, attached to a window: folders only, one at
-// a time, titled `title`, with `prompt` on the confirming button.
+// a time, with `message` in view and `prompt` on the confirming button.
 //
 // The desktop's own chooser is asked for first (its places, recent folders
 // and search, in its own process); where the desktop offers none, or gives
 // no answer within answerLimit(), Qt's dialog comes up instead, as a
 // window-modal dialog of the parent window, with `message` above its file
-// view. The desktop's choosers have no room for a message (they cut a long
-// title short): while one is up, the caller keeps the message in view
+// view. The desktop's choosers have no place for a message but their title,
+// which shows it whole only where the chooser is wide enough (KDE's, not
+// GNOME's): while one is up, the caller keeps the message in view as well
 // (showsMessage()).
 //
 // The chooser opens where the user keeps images, whatever the process's
@@ -64,16 +65,14 @@ signals:
     void dialogOpened();
 
 private:
-    friend FolderChooser *chooseFolder(QWidget &, const QString &, const QString &, const QString &, Completion);
-    FolderChooser(QWidget &parent, const QString &title, const QString &message, const QString &prompt,
-                  Completion completion);
+    friend FolderChooser *chooseFolder(QWidget &, const QString &, const QString &, Completion);
+    FolderChooser(QWidget &parent, const QString &message, const QString &prompt, Completion completion);
 
     void start();
     void openQtDialog();
     void end(std::optional<QUrl> folder);
 
     QWidget &m_parent;
-    QString m_title;
     QString m_message;
     QString m_prompt;
     Completion m_completion;
@@ -85,7 +84,7 @@ private:
 // Puts up a folder chooser attached to `parent` and returns at once.
 // `completion` runs on the main thread when the chooser ends, with the
 // chosen folder (a local file URL) on confirm and nothing on cancel.
-FolderChooser *chooseFolder(QWidget &parent, const QString &title, const QString &message, const QString &prompt,
+FolderChooser *chooseFolder(QWidget &parent, const QString &message, const QString &prompt,
                             FolderChooser::Completion completion);
 
 } // namespace platform

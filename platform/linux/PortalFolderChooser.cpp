@@ -56,7 +56,7 @@ public:
         QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath,
                                                            QStringLiteral("org.freedesktop.portal.FileChooser"),
                                                            QStringLiteral("OpenFile"));
-        call << parentWindowHandle(QGuiApplication::platformName(), window.window()->winId()) << request.title
+        call << parentWindowHandle(QGuiApplication::platformName(), window.window()->winId()) << request.message
              << options;
 
         m_limit.setSingleShot(true);

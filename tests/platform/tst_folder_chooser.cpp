@@ -17,7 +17,6 @@
 
 namespace {
 
-const QString Title = QStringLiteral("フォルダ");
 const QString Message = QStringLiteral("フォルダを選んでください");
 const QString Prompt = QStringLiteral("選ぶ");
 
@@ -65,7 +64,7 @@ private:
     QFileDialog *open()
     {
         // No session bus in this test: Qt's dialog, at once.
-        QDialog *chooser = platform::chooseFolder(m_window, Title, Message, Prompt, [this](std::optional<QUrl> folder) {
+        QDialog *chooser = platform::chooseFolder(m_window, Message, Prompt, [this](std::optional<QUrl> folder) {
                                m_completions.append(folder);
                            })->dialog();
         return chooser ? chooser->findChild<QFileDialog *>() : nullptr;
