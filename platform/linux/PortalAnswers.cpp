@@ -22,10 +22,8 @@ std::optional<QUrl> localFolderUrl(const QString &uri)
 
 ChooserResponse chooserResponse(uint response, const QVariantMap &results)
 {
-    if (response == 1)
-        return {ChooserResponse::Kind::Cancelled, {}};
     if (response != 0)
-        return {ChooserResponse::Kind::NoChooser, {}};
+        return {ChooserResponse::Kind::Cancelled, {}};
     const QStringList uris = results.value(QStringLiteral("uris")).toStringList();
     if (const std::optional<QUrl> folder = localFolderUrl(uris.value(0)))
         return {ChooserResponse::Kind::Chosen, *folder};

@@ -21,14 +21,14 @@ std::optional<QUrl> localFolderUrl(const QString &uri);
 
 // What a FileChooser request's Response says.
 struct ChooserResponse {
-    enum class Kind { Chosen, Cancelled, NoChooser } kind;
+    enum class Kind { Chosen, Cancelled } kind;
     QUrl folder; // for Chosen
 };
 
 // Response 0 with a local folder as the first of `uris`: chosen. Response 0
-// with anything else, and response 1 (the user cancelled): cancelled, as
-// nothing can be handed over. Any other response (the desktop ended it
-// another way, its back end failed): no chooser there, ask Qt's.
+// with anything else: cancelled, as nothing can be handed over. Response 1
+// (cancelled) and 2 (ended another way: GNOME's chooser closed with Escape
+// or its close button answers so): cancelled.
 ChooserResponse chooserResponse(uint response, const QVariantMap &results);
 
 // The `parent_window` handle of a window: "x11:" and its id in hex on X11

@@ -145,13 +145,11 @@ private slots:
         const QList<QVariant> arguments = message.arguments();
         const uint response = arguments.value(0).toUInt();
         const QVariantMap results = qdbus_cast<QVariantMap>(arguments.value(1));
-        const ChooserResponse read =
-            arguments.size() < 2 ? ChooserResponse{ChooserResponse::Kind::NoChooser, {}} : chooserResponse(response, results);
-        switch (read.kind) {
-        case ChooserResponse::Kind::Chosen: emit chosen(read.folder); break;
-        case ChooserResponse::Kind::Cancelled: emit cancelled(); break;
-        case ChooserResponse::Kind::NoChooser: emit unavailable(); break;
-        }
+        const ChooserResponse read = chooserResponse(arguments.size() < 2 ? 2 : response, results);
+        if (read.kind == ChooserResponse::Kind::Chosen)
+            emit chosen(read.folder);
+        else
+            emit cancelled();
     }
 
 private:

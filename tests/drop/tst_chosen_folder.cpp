@@ -84,8 +84,8 @@ private slots:
         QTest::newRow("confirmed with an empty list")
             << 0u << QVariantMap{{QStringLiteral("uris"), QStringList()}} << ChooserResponse::Kind::Cancelled;
         QTest::newRow("cancelled") << 1u << one << ChooserResponse::Kind::Cancelled;
-        QTest::newRow("ended another way") << 2u << QVariantMap() << ChooserResponse::Kind::NoChooser;
-        QTest::newRow("unknown response") << 7u << one << ChooserResponse::Kind::NoChooser;
+        QTest::newRow("closed, GNOME's Escape") << 2u << one << ChooserResponse::Kind::Cancelled;
+        QTest::newRow("unknown response") << 7u << one << ChooserResponse::Kind::Cancelled;
     }
 
     void responseDecidesTheWay()

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -314,8 +315,10 @@ private:
 
     // Drags `paths` from another application (a native Wayland client, or
     // an X11 one on XWayland, by `sourcePlatform`) onto the picker's drop
-    // zone and waits until the source has its answer.
-    void dragOnto(quint64 window, const QList<QByteArray> &paths, const QString &sourcePlatform)
+    // zone. The source, which hands over the paths after the drop, stays
+    // until the caller lets it go; sourceAnswered() then tells whether it
+    // heard "copy".
+    std::unique_ptr<Program> dragOnto(quint64 window, const QList<QByteArray> &paths, const QString &sourcePlatform)
     {
         // The source comes up where its compositor puts it, native ones
         // anywhere: found on the screen by its colour.
@@ -325,24 +328,35 @@ private:
         QStringList uris;
         for (const QByteArray &path : paths)
             uris.append(QString::fromLatin1(fileUri(path)));
-        Program source(QStringLiteral(KELO_DRAG_SOURCE), uris, sourceEnvironment);
-        QByteArray said;
-        const auto sourceSaid = [&source, &said](const QByteArray &line) {
-            said += source.process.readAllStandardOutput();
-            return said.contains(line);
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(sourceSaid("shown\n"), 15000);
+        auto source = std::make_unique<Program>(QStringLiteral(KELO_DRAG_SOURCE), uris, sourceEnvironment);
+        m_sourceSaid.clear();
+        if (!QTest::qWaitFor([&] { return sourceSaid(*source, "shown\n"); }, 15000)) {
+            qWarning() << "the drag source did not come up";
+            return source;
+        }
         QPoint start;
-        QTRY_VERIFY_WITH_TIMEOUT(!(start = markedPoint(grabScreen())).isNull(), 5000);
+        if (!QTest::qWaitFor([&] { return !(start = markedPoint(grabScreen())).isNull(); }, 5000)) {
+            qWarning() << "the drag source is not on the screen";
+            return source;
+        }
         // Inside the drop zone, near its top-left corner: clear of a source
         // the compositor put in the middle of the screen.
         const QPoint target = clientGeometry(window).topLeft() + QPoint(40, 100);
-        QVERIFY(input({"mousemove", arg(start.x()), arg(start.y()), "sleep", "0.2", "mousedown", "1", "sleep", "0.2",
-                       "mousemove", arg(start.x() + 20), arg(start.y() + 20), "sleep", "0.2", "mousemove",
-                       arg((start.x() + target.x()) / 2), arg((start.y() + target.y()) / 2), "sleep", "0.2",
-                       "mousemove", arg(target.x() - 10), arg(target.y()), "sleep", "0.2", "mousemove",
-                       arg(target.x()), arg(target.y()), "sleep", "0.3", "mouseup", "1"}));
-        QTRY_VERIFY_WITH_TIMEOUT(sourceSaid("copy\n"), 10000);
+        if (!input({"mousemove", arg(start.x()), arg(start.y()), "sleep", "0.2", "mousedown", "1", "sleep", "0.2",
+                    "mousemove", arg(start.x() + 20), arg(start.y() + 20), "sleep", "0.2", "mousemove",
+                    arg((start.x() + target.x()) / 2), arg((start.y() + target.y()) / 2), "sleep", "0.2",
+                    "mousemove", arg(target.x() - 10), arg(target.y()), "sleep", "0.2", "mousemove",
+                    arg(target.x()), arg(target.y()), "sleep", "0.3", "mouseup", "1"}))
+            qWarning() << "xdotool failed";
+        return source;
+    }
+
+    QByteArray m_sourceSaid;
+
+    bool sourceSaid(Program &source, const QByteArray &line)
+    {
+        m_sourceSaid += source.process.readAllStandardOutput();
+        return m_sourceSaid.contains(line);
     }
 
     // Return in the picker brings up the desktop's own chooser, in its own
@@ -371,7 +385,6 @@ private:
             last = std::exchange(area, newArea(before, grabScreen()));
             return area.height() > 150 && area == last;
         }, 10000);
-        if (qEnvironmentVariableIsSet("KELO_DEBUG_SHOTS")) { before.save("/tmp/h24/dbg-before.png"); grabScreen().save("/tmp/h24/dbg-after.png"); qWarning() << area; }
         return settled ? area : QRect();
     }
 
@@ -432,10 +445,9 @@ private slots:
         Program picker(QStringLiteral(KELO_DROP));
         const quint64 window = startPicker();
         QVERIFY(window);
-        dragOnto(window, {png, text, webp}, sourcePlatform);
-        if (QTest::currentTestFailed())
-            return;
+        const std::unique_ptr<Program> source = dragOnto(window, {png, text, webp}, sourcePlatform);
         E2E_VERIFY_ENDED(picker, 10000, png + '\0' + webp);
+        QTRY_VERIFY_WITH_TIMEOUT(sourceSaid(*source, "copy\n"), 5000);
     }
 
     // Return opens the desktop's own chooser, through its portal, in the
@@ -498,10 +510,9 @@ QVERIFY(input({"type", "--delay", "50", QString::fromUtf8(folder) + QLatin1Char(
         // The chooser's place shows what was there before it.
         QTRY_COMPARE_WITH_TIMEOUT(grabScreen().pixelColor(title), before.pixelColor(title), 10000);
         QVERIFY(picker.process.state() == QProcess::Running);
-        dragOnto(window, {png}, sourcePlatform);
-        if (QTest::currentTestFailed())
-            return;
+        const std::unique_ptr<Program> source = dragOnto(window, {png}, sourcePlatform);
         E2E_VERIFY_ENDED(picker, 10000, png);
+        QTRY_VERIFY_WITH_TIMEOUT(sourceSaid(*source, "copy\n"), 5000);
     }
 
     // The desktop's dark scheme makes both windows dark, and switching it
