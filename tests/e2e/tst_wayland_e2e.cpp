@@ -515,6 +515,25 @@ QVERIFY(input({"type", "--delay", "50", QString::fromUtf8(folder) + QLatin1Char(
         QTRY_VERIFY_WITH_TIMEOUT(sourceSaid(*source, "copy\n"), 5000);
     }
 
+    // Closing the picker while its chooser is up ends it as a close does,
+    // with nothing written, and takes the chooser down with it.
+    void closingPickerTakesChooserDown_data() { addChooserSessions(); }
+    void closingPickerTakesChooserDown()
+    {
+        ENTER_SESSION();
+        QFETCH(QString, chooserProgram);
+        Program picker(QStringLiteral(KELO_DROP));
+        const quint64 window = startPicker();
+        QVERIFY(window);
+        const QImage before = grabScreen();
+        const QRect chooser = openDesktopChooser(window, picker.process.processId(), chooserProgram);
+        QVERIFY(!chooser.isNull());
+        QVERIFY(closeThroughWindowManager(window));
+        E2E_VERIFY_ENDED(picker, 10000, QByteArray());
+        const QPoint title = titleOf(chooser);
+        QTRY_COMPARE_WITH_TIMEOUT(grabScreen().pixelColor(title), before.pixelColor(title), 10000);
+    }
+
     // The desktop's dark scheme makes both windows dark, and switching it
     // while they run switches them.
     void darkSchemeFollowed_data() { addChooserSessions(); }
