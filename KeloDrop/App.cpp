@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -97,10 +98,16 @@ void App::applicationDidFinishLaunching()
     stack->addWidget(note);
     stack->activate();
 
-    // Return presses the folder button.
+    // Return presses the folder button: its action at once (animateClick
+    // would hold it back a tenth of a second), and the button seen pressed
+    // for that tenth.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto *shortcut = new QShortcut(QKeySequence(key), &window);
-        connect(shortcut, &QShortcut::activated, m_folderButton, &QPushButton::animateClick);
+        connect(shortcut, &QShortcut::activated, m_folderButton, [button = m_folderButton] {
+            button->click();
+            button->setDown(true);
+            QTimer::singleShot(100, button, [button] { button->setDown(false); });
+        });
     }
 
     platform::centerOnScreen(window);
