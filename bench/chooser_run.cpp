@@ -70,26 +70,33 @@ void runQuietly(const std::vector<std::string> &argv)
     ::waitpid(pid, nullptr, 0);
 }
 
-std::string pickerWindow()
+std::string firstLine(const std::string &command)
 {
-    std::string id;
-    if (FILE *out = ::popen("xdotool search --classname KeloDrop 2>/dev/null | head -n 1", "r")) {
-        char line[64] = {};
-        if (std::fgets(line, sizeof line, out))
-            id = line;
+    std::string line;
+    if (FILE *out = ::popen(command.c_str(), "r")) {
+        char buffer[64] = {};
+        if (std::fgets(buffer, sizeof buffer, out))
+            line = buffer;
         ::pclose(out);
     }
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-        id.pop_back();
-    return id;
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+        line.pop_back();
+    return line;
 }
 
-// Ends the chooser that is up as a user does, and gives the portal a moment
-// to take it down before the next run.
-void dismiss()
+// Ends the chooser that is up as a user does, Escape in it, and waits
+// until none of its windows is shown any more.
+void dismiss(pid_t chooser)
 {
-    runQuietly({"xdotool", "key", "Escape"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const std::string shown = "xdotool search --onlyvisible --pid " + std::to_string(chooser) + " 2>/dev/null | head -n 1";
+    for (int i = 0; i < 100; ++i) {
+        const std::string window = firstLine(shown);
+        if (window.empty())
+            return;
+        if (i % 10 == 0)
+            runQuietly({"xdotool", "windowactivate", "--sync", window, "key", "Escape"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 } // namespace
@@ -107,8 +114,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "chooser_run: the picker did not come up\n");
         return 1;
     }
+    const std::string picked = firstLine("xdotool search --onlyvisible --pid " + std::to_string(picker) + " 2>/dev/null | head -n 1");
+    if (picked.empty()) {
+        std::fprintf(stderr, "chooser_run: no picker window\n");
+        return 1;
+    }
     char handle[80];
-    std::snprintf(handle, sizeof handle, "x11:%lx", std::stoul(pickerWindow()));
+    std::snprintf(handle, sizeof handle, "x11:%lx", std::stoul(picked));
     const std::string options = std::string("{'directory': <true>, 'multiple': <false>, 'modal': <true>, 'accept_label': <'")
                                 + Prompt + "'>, 'current_folder': <b'/tmp'>}";
     const std::vector<std::string> byHand = {"gdbus", "call", "--session", "--dest", "org.freedesktop.portal.Desktop",
@@ -125,11 +137,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "chooser_run: no chooser came up\n");
         return 1;
     }
-    dismiss();
+    dismiss(chooser);
 
     std::vector<double> fromPicker, fromHand;
     for (int i = 0; i < runs; ++i) {
-        runQuietly({"xdotool", "search", "--classname", "KeloDrop", "windowactivate", "--sync"});
+        runQuietly({"xdotool", "windowactivate", "--sync", picked});
         auto start = std::chrono::steady_clock::now();
         runQuietly({"xdotool", "key", "Return"});
         if (!watcher.waitViewable(chooser, 10000)) {
@@ -137,7 +149,7 @@ int main(int argc, char **argv)
             return 1;
         }
         fromPicker.push_back(bench::msSince(start));
-        dismiss();
+        dismiss(chooser);
 
         start = std::chrono::steady_clock::now();
         const pid_t call = spawn(byHand);
@@ -147,7 +159,7 @@ int main(int argc, char **argv)
         }
         fromHand.push_back(bench::msSince(start));
         ::waitpid(call, nullptr, 0);
-        dismiss();
+        dismiss(chooser);
     }
     ::kill(picker, SIGTERM);
     ::waitpid(picker, nullptr, 0);
