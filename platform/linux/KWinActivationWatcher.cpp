@@ -1,7 +1,6 @@
 #include "platform/linux/KWinActivationWatcher.h"
 
 #include "platform/desktop/ActivationWatcher.h"
-#include "platform/linux/SessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -64,6 +63,16 @@ void whenAnswered(const QDBusPendingCall &call, QObject *context, std::function<
                          done(*finished);
                          finished->deleteLater();
                      });
+}
+
+// Whether a session bus is there to connect to. Without an address libdbus
+// would autolaunch one (dbus-launch), a daemon that outlives this process.
+bool sessionBusThere()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
 }
 
 QDBusMessage scripting(const QString &method)
