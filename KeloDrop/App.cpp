@@ -5,22 +5,36 @@
 #include "KeloDrop/ProductName.h"
 #include "KeloDrop/Snapshot.h"
 #include "platform/application/Application.h"
+#include "platform/desktop/ColorScheme.h"
 #include "platform/desktop/FolderChooser.h"
 #include "platform/drawing/Colors.h"
 #include "platform/windows/Fronting.h"
 #include "platform/windows/Placement.h"
 #include "platform/windows/Windows.h"
 
-#include <QDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 using platform::FontWeight;
 using platform::SystemColor;
+
+namespace {
+
+const QString NoteText = QStringLiteral("選んだ画像は、その場で上書きします（絵はそのまま・元には戻せません）。\n"
+                                        "フォルダを選ぶと、すぐ下の画像をまとめて消します。");
+const QString ChooserMessage =
+    QStringLiteral("記録を消したい画像が入ったフォルダを選んでください（すぐ下の PNG・JPG・WebP を上書きします）");
+// The message where the note stands: two lines, broken between its phrases,
+// no wider than the note.
+const QString ChooserMessageInPicker =
+    QStringLiteral("記録を消したい画像が入ったフォルダを選んでください\n（すぐ下の PNG・JPG・WebP を上書きします）");
+
+} // namespace
 
 App::App()
     : handOff(finish)
@@ -60,10 +74,12 @@ void App::applicationDidFinishLaunching()
     m_folderButton->setFont(platform::systemFont(13));
     m_folderButton->setMinimumHeight(30);
     connect(m_folderButton, &QPushButton::clicked, this, &App::chooseFolder);
-    QLabel *note = label(QStringLiteral("選んだ画像は、その場で上書きします（絵はそのまま・元には戻せません）。\n"
-                                        "フォルダを選ぶと、すぐ下の画像をまとめて消します。"),
-                         11, FontWeight::Regular, true);
+    QLabel *note = label(NoteText, 11, FontWeight::Regular, true);
     note->setObjectName(QStringLiteral("note"));
+    // The chooser's message takes its place for a while: the window keeps
+    // its size.
+    note->setMinimumSize(note->sizeHint());
+    m_note = note;
 
     // Rows without an alignment span the inner width (the window's width
     // less the side margins); the others keep their natural width, centred.
@@ -82,33 +98,52 @@ void App::applicationDidFinishLaunching()
     stack->addWidget(note);
     stack->activate();
 
-    // Return presses the folder button.
+    // Return presses the folder button: its action at once (animateClick
+    // would hold it back a tenth of a second), and the button seen pressed
+    // for that tenth.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto *shortcut = new QShortcut(QKeySequence(key), &window);
-        connect(shortcut, &QShortcut::activated, m_folderButton, &QPushButton::animateClick);
+        connect(shortcut, &QShortcut::activated, m_folderButton, [button = m_folderButton] {
+            button->click();
+            button->setDown(true);
+            QTimer::singleShot(100, button, [button] { button->setDown(false); });
+        });
     }
 
     platform::centerOnScreen(window);
     if (const std::optional<QByteArray> path = snapshotPath())
         runSnapshotMode(window, *m_dropView, *path);
+    platform::followDesktopColorScheme();
     platform::activateAndFront(window);
 }
 
 void App::chooseFolder()
 {
-    // A second press can come in before the first one's chooser is up (a
-    // quick Return under GNOME's compositor arrives twice on XWayland).
-    if (m_chooser && m_chooser->isVisible())
+    // One chooser at a time, from the press until it ends. A second press
+    // can come in before the first one's chooser is up (a quick Return
+    // under GNOME's compositor arrives twice on XWayland), and the
+    // desktop's chooser is another program's window.
+    if (m_chooser)
         return;
-    m_chooser = platform::chooseFolder(
-        *m_window, QStringLiteral("記録を消したい画像が入ったフォルダを選んでください（すぐ下の PNG・JPG・WebP を上書きします）"),
-        QStringLiteral("このフォルダの画像を消す"), [this](std::optional<QUrl> folder) {
-            if (folder)
-                handOff({*folder});
-        });
+    m_chooser = platform::chooseFolder(*m_window, ChooserMessage,
+                                       QStringLiteral("このフォルダの画像を消す"), [this](std::optional<QUrl> folder) {
+                                           m_chooser = nullptr;
+                                           showChooserMessage(false);
+                                           if (folder)
+                                               handOff({*folder});
+                                       });
+    showChooserMessage(!m_chooser->showsMessage());
+    connect(m_chooser, &platform::FolderChooser::dialogOpened, this, [this] { showChooserMessage(false); });
+}
+
+void App::showChooserMessage(bool shown)
+{
+    m_note->setText(shown ? ChooserMessageInPicker : NoteText);
 }
 
 void App::windowWillClose()
 {
+    if (m_chooser)
+        m_chooser->close();
     cancel();
 }

@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 
-class QDialog;
+namespace platform {
+class FolderChooser;
+}
 
 class DropView;
 class QLabel;
@@ -37,7 +39,8 @@ public:
     // Puts up the folder chooser attached to the window.
     void chooseFolder();
 
-    // The user closed the window: nothing was chosen.
+    // The user closed the window: nothing was chosen. A chooser still up
+    // goes with it.
     void windowWillClose();
 
     QWidget *window() const { return m_window.get(); }
@@ -50,8 +53,13 @@ public:
 
 private:
     std::unique_ptr<QWidget> m_window;
+    // Keeps the chooser's message in view in place of the note while a
+    // chooser that has no room for it is up.
+    void showChooserMessage(bool shown);
+
     DropView *m_dropView = nullptr;
+    QLabel *m_note = nullptr;
     QPushButton *m_folderButton = nullptr;
     // The chooser while it is open: one at a time.
-    QPointer<QDialog> m_chooser;
+    QPointer<platform::FolderChooser> m_chooser;
 };

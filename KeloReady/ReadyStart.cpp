@@ -2,6 +2,7 @@
 
 #include "KeloReady/App.h"
 #include "platform/application/Application.h"
+#include "platform/desktop/ColorScheme.h"
 #include "platform/desktop/Display.h"
 #include "platform/process/Ending.h"
 
@@ -35,5 +36,6 @@ int startReady(int argc, char **argv, Timing timing, Watchdog watchdog)
     // thread, the main one, draws as fast, and the process keeps two
     // threads (their stacks and heaps) fewer.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+    platform::followDesktopColorScheme();
     return platform::run([] { delegate->applicationDidFinishLaunching(); });
 }

@@ -1,5 +1,6 @@
 #include "platform/desktop/FolderChooser.h"
 
+#include "platform/desktop/DesktopFolderChooser.h"
 #include "platform/desktop/UserDefaults.h"
 #include "platform/text/PhraseLabel.h"
 
@@ -14,7 +15,12 @@ namespace platform {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 const QString LastFolderKey = QStringLiteral("folderChooser/lastChosenFolder");
+
+// Long enough for the bus to start the desktop's portal on first use.
+std::chrono::milliseconds s_answerLimit = 5s;
 
 bool isFolder(const QString &path)
 {
@@ -34,12 +40,53 @@ QString firstFolder()
 
 } // namespace
 
-QDialog *chooseFolder(QWidget &parent, const QString &message, const QString &prompt,
-                      std::function<void(std::optional<QUrl>)> completion)
+std::chrono::milliseconds FolderChooser::answerLimit()
+{
+    return s_answerLimit;
+}
+
+void FolderChooser::setAnswerLimit(std::chrono::milliseconds limit)
+{
+    s_answerLimit = limit;
+}
+
+FolderChooser::FolderChooser(QWidget &parent, const QString &message, const QString &prompt, Completion completion)
+    : QObject(&parent)
+    , m_parent(parent)
+    , m_message(message)
+    , m_prompt(prompt)
+    , m_completion(std::move(completion))
+{
+    setObjectName(QStringLiteral("folderChooserRequest"));
+}
+
+FolderChooser::~FolderChooser()
+{
+    if (m_desktop)
+        m_desktop->close();
+}
+
+void FolderChooser::start()
+{
+    m_desktop = askDesktopFolderChooser(m_parent, {m_message, m_prompt, firstFolder(), s_answerLimit}, this);
+    if (!m_desktop) {
+        openQtDialog();
+        return;
+    }
+    connect(m_desktop, &DesktopFolderChooser::chosen, this, [this](const QUrl &folder) { end(folder); });
+    connect(m_desktop, &DesktopFolderChooser::cancelled, this, [this] { end(std::nullopt); });
+    connect(m_desktop, &DesktopFolderChooser::unavailable, this, [this] {
+        m_desktop->deleteLater();
+        m_desktop = nullptr;
+        openQtDialog();
+    });
+}
+
+void FolderChooser::openQtDialog()
 {
     // QFileDialog has no message line of its own, so the file view sits in a
     // small dialog of ours under the message.
-    auto *sheet = new QDialog(&parent);
+    auto *sheet = new QDialog(&m_parent);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setObjectName(QStringLiteral("folderChooser"));
@@ -50,10 +97,10 @@ QDialog *chooseFolder(QWidget &parent, const QString &message, const QString &pr
     files->setOption(QFileDialog::DontUseNativeDialog);
     files->setFileMode(QFileDialog::Directory);
     files->setOption(QFileDialog::ShowDirsOnly);
-    files->setLabelText(QFileDialog::Accept, prompt);
+    files->setLabelText(QFileDialog::Accept, m_prompt);
     files->setDirectory(firstFolder());
 
-    auto *note = new PhraseLabel(message, sheet);
+    auto *note = new PhraseLabel(m_message, sheet);
     note->setObjectName(QStringLiteral("folderChooserMessage"));
 
     auto *layout = new QVBoxLayout(sheet);
@@ -62,18 +109,50 @@ QDialog *chooseFolder(QWidget &parent, const QString &message, const QString &pr
     sheet->setWindowTitle(files->windowTitle());
 
     QObject::connect(files, &QFileDialog::finished, sheet, &QDialog::done);
-    QObject::connect(sheet, &QDialog::finished, sheet, [files, completion = std::move(completion)](int result) {
+    QObject::connect(sheet, &QDialog::finished, this, [this, files](int result) {
         const QList<QUrl> chosen = files->selectedUrls();
-        if (result == QDialog::Accepted && !chosen.isEmpty()) {
-            // Before the completion, which may well end the process.
-            setString(LastFolderKey, chosen.first().toLocalFile());
-            completion(chosen.first());
-        } else {
-            completion(std::nullopt);
-        }
+        end(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional<QUrl>(chosen.first()) : std::nullopt);
     });
+    m_dialog = sheet;
     sheet->open();
-    return sheet;
+    emit dialogOpened();
+}
+
+void FolderChooser::end(std::optional<QUrl> folder)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_desktop = nullptr;
+    deleteLater();
+    // Remembered before the completion, which may well end the process.
+    if (folder)
+        setString(LastFolderKey, folder->toLocalFile());
+    m_completion(std::move(folder));
+}
+
+void FolderChooser::close()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (m_desktop)
+        m_desktop->close();
+    m_desktop = nullptr;
+    if (m_dialog) {
+        // Ends it as a cancel would, without the completion.
+        m_dialog->disconnect(this);
+        m_dialog->reject();
+    }
+    deleteLater();
+}
+
+FolderChooser *chooseFolder(QWidget &parent, const QString &message, const QString &prompt,
+                            FolderChooser::Completion completion)
+{
+    auto *chooser = new FolderChooser(parent, message, prompt, std::move(completion));
+    chooser->start();
+    return chooser;
 }
 
 } // namespace platform

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QStyle>
+#include <QApplication>
 #include <QWidget>
 
 namespace platform {
@@ -60,6 +62,45 @@ protected:
 };
 
 } // namespace
+
+QPalette darkPalette()
+{
+    // Near black, so that texts, marks and separators stand out of it as
+    // much as out of the light palette's window.
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(22, 22, 24));
+    p.setColor(QPalette::WindowText, QColor(255, 255, 255));
+    p.setColor(QPalette::Base, QColor(12, 12, 14));
+    p.setColor(QPalette::AlternateBase, QColor(30, 30, 33));
+    p.setColor(QPalette::Text, QColor(255, 255, 255));
+    p.setColor(QPalette::Button, QColor(52, 52, 56));
+    p.setColor(QPalette::ButtonText, QColor(255, 255, 255));
+    p.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    p.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    p.setColor(QPalette::Light, QColor(74, 74, 80));
+    p.setColor(QPalette::Midlight, QColor(62, 62, 67));
+    p.setColor(QPalette::Mid, QColor(40, 40, 44));
+    p.setColor(QPalette::Dark, QColor(14, 14, 16));
+    p.setColor(QPalette::Shadow, QColor(0, 0, 0));
+    p.setColor(QPalette::ToolTipBase, QColor(52, 52, 56));
+    p.setColor(QPalette::ToolTipText, QColor(255, 255, 255));
+    p.setColor(QPalette::PlaceholderText, QColor(152, 152, 157));
+    p.setColor(QPalette::Link, QColor(64, 156, 255));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(110, 110, 115));
+    return p;
+}
+
+QPalette paletteForScheme(ColorScheme scheme, const QPalette &desktop)
+{
+    const bool desktopDark = desktop.color(QPalette::Window).lightness() < 128;
+    switch (scheme) {
+    case ColorScheme::PreferDark: return desktopDark ? desktop : darkPalette();
+    case ColorScheme::PreferLight: return desktopDark ? QApplication::style()->standardPalette() : desktop;
+    case ColorScheme::NoPreference: break;
+    }
+    return desktop;
+}
 
 bool darkAppearance()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 class QWidget;
 
@@ -33,5 +34,22 @@ void setTextColor(QWidget &widget, SystemColor which);
 
 // True when the application palette is a dark one.
 bool darkAppearance();
+
+// The colour scheme the user prefers, as the desktop tells it.
+enum class ColorScheme {
+    NoPreference,
+    PreferDark,
+    PreferLight,
+};
+
+// A dark palette of the kind a dark desktop theme hands to Qt programs.
+QPalette darkPalette();
+
+// The application palette for `scheme`, where `desktop` is the palette the
+// desktop's theme gave the application: a dark desktop palette stays, a
+// light one gives way to darkPalette() when dark is preferred, and a dark
+// one to the style's own light palette when light is; without a preference
+// the desktop's palette stays.
+QPalette paletteForScheme(ColorScheme scheme, const QPalette &desktop);
 
 } // namespace platform

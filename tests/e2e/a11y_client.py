@@ -8,6 +8,10 @@
   a11y_client.py press APP ROLE NAME
       waits for that object, then runs its "Press" action and waits until
       the object is no longer pressed down
+  a11y_client.py shown APP ROLE TEXT
+      waits for an object of ROLE named TEXT, or holding a label named TEXT,
+      in any application named APP (a program may register more than once),
+      then prints the process id of the application that shows it
   a11y_client.py focused APP ROW NAME
       waits until an object named NAME inside a group named ROW holds the
       keyboard focus
@@ -115,6 +119,24 @@ def press(app_name, role, name):
     poll(released)
 
 
+def shown(app_name, role, text):
+    def step():
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in children(desktop):
+            # One that has gone away answers nothing: the others still count.
+            try:
+                if app.name != app_name:
+                    continue
+                for node, _ in walk(app):
+                    if node.getRoleName() == role and (
+                            node.name == text or any(c.name == text for c in children(node))):
+                        return app.get_process_id()
+            except (GLib.Error, LookupError, RuntimeError):
+                continue
+        return None
+    print(poll(step))
+
+
 def focused(app_name, row, name):
     def step():
         app = application(app_name)
@@ -175,6 +197,8 @@ def main(argv):
         tree(*argv[2:])
     elif command == "press" and len(argv) == 5:
         press(*argv[2:])
+    elif command == "shown" and len(argv) == 5:
+        shown(*argv[2:])
     elif command == "focused" and len(argv) == 5:
         focused(*argv[2:])
     elif command == "listen" and len(argv) == 4:

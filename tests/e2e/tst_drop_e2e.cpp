@@ -114,7 +114,9 @@ private:
 
     // Opens the chooser of the picker's `window` with Return, as a user
     // would, and waits until it has the keyboard focus: a key sent before
-    // goes to the picker.
+    // goes to the picker. The X session offers no desktop portal
+    // (scripts/xsession), so the chooser is Qt's dialog: a second window of
+    // the picker's own.
     static void openChooser(quint64 window)
     {
         QTRY_COMPARE(activeWindow(), window);

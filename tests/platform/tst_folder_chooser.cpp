@@ -63,9 +63,10 @@ private:
 
     QFileDialog *open()
     {
+        // No session bus in this test: Qt's dialog, at once.
         QDialog *chooser = platform::chooseFolder(m_window, Message, Prompt, [this](std::optional<QUrl> folder) {
-            m_completions.append(folder);
-        });
+                               m_completions.append(folder);
+                           })->dialog();
         return chooser ? chooser->findChild<QFileDialog *>() : nullptr;
     }
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+
+class QWidget;
+
+namespace platform {
+
+// What FolderChooser asks of the desktop's own chooser.
+struct FolderChooserRequest {
+    // The chooser's title.
+    QString message;
+    QString prompt;
+    QString startFolder;
+    // No answer within this: the desktop has no chooser to give.
+    std::chrono::milliseconds answerLimit;
+};
+
+// The desktop's own folder chooser, asked for on behalf of FolderChooser.
+// Emits exactly one of its signals, never before the call that made it has
+// returned, unless close() comes first.
+class DesktopFolderChooser : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Takes the chooser down without an answer; no signal follows.
+    virtual void close() = 0;
+
+signals:
+    void chosen(const QUrl &folder);
+    void cancelled();
+    // The desktop offers no chooser, or did not answer in time.
+    void unavailable();
+};
+
+// Asks for the desktop's chooser attached to `window`. The object is a
+// child of `parent`.
+DesktopFolderChooser *askDesktopFolderChooser(QWidget &window, const FolderChooserRequest &request, QObject *parent);
+
+} // namespace platform

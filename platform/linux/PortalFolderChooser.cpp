@@ -1,0 +1,172 @@
+// The desktop's folder chooser through xdg-desktop-portal's FileChooser:
+// the portal hands the request to the desktop's back end (GNOME's, KDE's,
+// GTK's), which shows the desktop's own chooser in its own process.
+#include "platform/desktop/DesktopFolderChooser.h"
+#include "platform/linux/PortalAnswers.h"
+#include "platform/process/SessionBus.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+
+const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+// Long enough for a portal that answers at all.
+constexpr int CloseTimeout = 1000;
+
+class PortalFolderChooser : public DesktopFolderChooser {
+    Q_OBJECT
+
+public:
+    PortalFolderChooser(QWidget &window, const FolderChooserRequest &request, QObject *parent)
+        : DesktopFolderChooser(parent)
+        , m_bus(QDBusConnection::sessionBus())
+    {
+        static int s_made = 0;
+        const QString token = QStringLiteral("kelo_%1_%2").arg(QCoreApplication::applicationPid()).arg(++s_made);
+        // The portal names the request after the caller's unique name and
+        // the token. Listening there before the call means no Response can
+        // come before the listener.
+        QString sender = m_bus.baseService().mid(1);
+        sender.replace(u'.', u'_');
+        listenAt(PortalPath + QStringLiteral("/request/") + sender + u'/' + token);
+
+        QVariantMap options;
+        options.insert(QStringLiteral("handle_token"), token);
+        options.insert(QStringLiteral("directory"), true);
+        options.insert(QStringLiteral("multiple"), false);
+        options.insert(QStringLiteral("modal"), true);
+        options.insert(QStringLiteral("accept_label"), request.prompt);
+        if (!request.startFolder.isEmpty())
+            options.insert(QStringLiteral("current_folder"), QFile::encodeName(request.startFolder) + '\0');
+        QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath,
+                                                           QStringLiteral("org.freedesktop.portal.FileChooser"),
+                                                           QStringLiteral("OpenFile"));
+        call << parentWindowHandle(QGuiApplication::platformName(), window.window()->winId()) << request.message
+             << options;
+
+        m_limit.setSingleShot(true);
+        m_limit.callOnTimeout(this, [this] { giveUp(); });
+        m_limit.start(request.answerLimit);
+
+        auto *answer = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+        connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<QDBusObjectPath> reply = *finished;
+            if (m_done)
+                return;
+            if (reply.isError()) {
+                giveUp();
+                return;
+            }
+            m_limit.stop();
+            // An older portal may not follow the token: listen where it says.
+            if (reply.value().path() != m_request)
+                listenAt(reply.value().path());
+        });
+    }
+
+    ~PortalFolderChooser() override { stopListening(); }
+
+    void close() override
+    {
+        if (m_done)
+            return;
+        finishWithout();
+        closeRequest(QDBus::Block);
+    }
+
+private:
+    void listenAt(const QString &path)
+    {
+        stopListening();
+        m_request = path;
+        m_bus.connect(PortalService, m_request, RequestInterface, QStringLiteral("Response"), this,
+                      SLOT(onResponse(QDBusMessage)));
+    }
+
+    void stopListening()
+    {
+        if (!m_request.isEmpty())
+            m_bus.disconnect(PortalService, m_request, RequestInterface, QStringLiteral("Response"), this,
+                             SLOT(onResponse(QDBusMessage)));
+    }
+
+    // No more signals from here on.
+    void finishWithout()
+    {
+        m_done = true;
+        m_limit.stop();
+        stopListening();
+    }
+
+    void closeRequest(QDBus::CallMode mode)
+    {
+        const QDBusMessage close =
+            QDBusMessage::createMethodCall(PortalService, m_request, RequestInterface, QStringLiteral("Close"));
+        if (mode == QDBus::Block)
+            m_bus.call(close, QDBus::Block, CloseTimeout);
+        else
+            m_bus.asyncCall(close);
+    }
+
+    void giveUp()
+    {
+        if (m_done)
+            return;
+        finishWithout();
+        // A chooser that comes up late would stand beside Qt's.
+        closeRequest(QDBus::NoBlock);
+        emit unavailable();
+    }
+
+private slots:
+    // The whole message: its arguments are read here rather than matched
+    // against a signature by QtDBus.
+    void onResponse(const QDBusMessage &message)
+    {
+        if (m_done)
+            return;
+        finishWithout();
+        const QList<QVariant> arguments = message.arguments();
+        const uint response = arguments.value(0).toUInt();
+        const QVariantMap results = qdbus_cast<QVariantMap>(arguments.value(1));
+        const ChooserResponse read = chooserResponse(arguments.size() < 2 ? 2 : response, results);
+        if (read.kind == ChooserResponse::Kind::Chosen)
+            emit chosen(read.folder);
+        else
+            emit cancelled();
+    }
+
+private:
+    QDBusConnection m_bus;
+    QString m_request;
+    QTimer m_limit;
+    bool m_done = false;
+};
+
+} // namespace
+
+DesktopFolderChooser *askDesktopFolderChooser(QWidget &window, const FolderChooserRequest &request, QObject *parent)
+{
+    if (!sessionBusGiven() || !QDBusConnection::sessionBus().isConnected())
+        return nullptr;
+    return new PortalFolderChooser(window, request, parent);
+}
+
+} // namespace platform
+
+#include "PortalFolderChooser.moc"
