@@ -9,7 +9,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -54,13 +54,18 @@ QLabel *labelNamed(const QObject &root, const QString &name)
     return root.findChild<QLabel *>(name);
 }
 
-// The object names of the item list's arranged views, in order.
+// The object names of the item list's views, from top to bottom.
 QStringList listSequence(const QWidget &window)
 {
+    QList<const QWidget *> views;
+    for (const QObject *child : window.findChild<QWidget *>(u"itemList"_qs)->children()) {
+        if (child->isWidgetType())
+            views.append(static_cast<const QWidget *>(child));
+    }
+    std::stable_sort(views.begin(), views.end(), [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
     QStringList names;
-    const QLayout *layout = window.findChild<QWidget *>(u"itemList"_qs)->layout();
-    for (int i = 0; i < layout->count(); ++i)
-        names.append(layout->itemAt(i)->widget()->objectName());
+    for (const QWidget *view : views)
+        names.append(view->objectName());
     return names;
 }
 
@@ -296,7 +301,7 @@ void TestReadyWindow::contentSpansTheWidthAndLinesDoNotBreakNeedlessly()
         QCOMPARE(widget->mapTo(&window, QPoint(0, 0)).x(), 20);
     }
     // A list that fits does not scroll.
-    QVERIFY(!window.findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
+    QVERIFY(!window.findChild<QAbstractScrollArea *>()->verticalScrollBar()->isVisible());
     const QWidget *list = window.findChild<QWidget *>(u"itemList"_qs);
     for (const QWidget *row : list->findChildren<QWidget *>(u"row"_qs))
         QCOMPARE(row->width(), list->width());
@@ -425,7 +430,7 @@ void TestReadyWindow::aTallListScrollsInsideTheWorkArea()
     };
     for (const QString &name : {u"header"_qs, u"instruction"_qs, u"safeLine"_qs})
         QVERIFY2(shown(name), qPrintable(name));
-    const auto *scroll = window.findChild<QScrollArea *>();
+    const auto *scroll = window.findChild<QAbstractScrollArea *>();
     QVERIFY(scroll->verticalScrollBar()->isVisible());
     QCOMPARE(scroll->verticalScrollBar()->value(), 0);
 
