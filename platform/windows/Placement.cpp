@@ -138,9 +138,10 @@ void moveToCenter(QWidget &window)
     QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect frame(window.frameGeometry().topLeft(), frameSize(window));
+    QRect frame = window.frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
-    moveFrameTo(window, frame.topLeft());
+    if (frame.topLeft() != window.frameGeometry().topLeft())
+        window.move(frame.topLeft());
 }
 
 } // namespace
