@@ -10,6 +10,7 @@
 #include "platform/windows/Accessibility.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -294,6 +295,17 @@ void ReadyContent::focusNextMissing(qsizetype after)
     const qsizetype next = nextMissing(after, true);
     if (next >= 0 && next != after)
         focusMissing(next, Qt::TabFocusReason);
+}
+
+bool ReadyContent::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // Told before the application looks for a control to focus.
+    if (event->type() == QEvent::WindowActivate && !window()->focusWidget() && !m_shown.isEmpty()) {
+        if (const qsizetype first = nextMissing(m_shown.size() - 1, true); first >= 0)
+            focusMissing(first, Qt::ActiveWindowFocusReason);
+    }
+    return handled;
 }
 
 bool ReadyContent::focusNextPrevChild(bool next)

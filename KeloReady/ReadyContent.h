@@ -70,6 +70,10 @@ protected:
     // Tab and Shift+Tab go from missing item to missing item, round the
     // list, whether or not the next one's row is made yet.
     bool focusNextPrevChild(bool next) override;
+    // A window activated without a focused control gives the focus to the
+    // first missing item's button, as to the first control of a window,
+    // made and scrolled into view when it was not.
+    bool event(QEvent *event) override;
 
 private:
     struct Row {
