@@ -180,24 +180,29 @@ void RowList::rowChanged(qsizetype index)
 
 int RowList::fitHeight(int limit)
 {
-    setRowWidth(m_width);
-    // The rows from the top, until they are more than the limit holds.
-    int rows = 0;
-    qsizetype index = 0;
-    for (; index < count() && rows <= limit; ++index) {
-        make(index);
-        rows += (index > 0 ? SeparatorHeight : 0) + m_heights[size_t(index)];
-    }
-    int height = rows;
-    if (rows > limit) {
-        // The scroll bar takes its width from the rows.
-        const int bar = verticalScrollBar()->sizeHint().width();
-        setRowWidth(m_width - bar);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        // At least one row's worth of list stays, whatever the room.
+    int height = 0;
+    if (m_rowWidth < m_width && total() > limit) {
+        // Scrolling already, and still more rows than room: the rows keep
+        // their width, their heights and the place scrolled to.
         height = std::max(limit, std::min(heightOf(0), total()));
     } else {
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setRowWidth(m_width);
+        // The rows from the top, until they are more than the limit holds.
+        int rows = 0;
+        for (qsizetype index = 0; index < count() && rows <= limit; ++index) {
+            make(index);
+            rows += (index > 0 ? SeparatorHeight : 0) + m_heights[size_t(index)];
+        }
+        height = rows;
+        if (rows > limit) {
+            // The scroll bar takes its width from the rows.
+            setRowWidth(m_width - verticalScrollBar()->sizeHint().width());
+            setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            // At least one row's worth of list stays, whatever the room.
+            height = std::max(limit, std::min(heightOf(0), total()));
+        } else {
+            setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
     }
     m_view = height;
     setFixedHeight(height);
