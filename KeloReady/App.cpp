@@ -16,8 +16,7 @@
 bool App::Probes::isGranted(const QByteArray &path) const
 {
     std::lock_guard guard(lock);
-    const auto found = granted.find(path);
-    return found != granted.end() && found->second;
+    return granted.value(path, false);
 }
 
 void App::Probes::probeAll()
@@ -89,6 +88,7 @@ void App::applicationDidFinishLaunching()
     startRecheckThread();
 
     QList<ReadyItem> items;
+    items.reserve(folders().size());
     for (const Folder &folder : folders()) {
         items.append(ReadyItem(folder.label, WHY, SETTINGS_URL,
                                [probes = std::weak_ptr<Probes>(m_probes), path = folder.path] {

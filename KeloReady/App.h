@@ -4,10 +4,10 @@
 #include "KeloReady/Timing.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -59,7 +59,8 @@ private:
 
         const QList<Folder> folders;
         mutable std::mutex lock;
-        std::map<QByteArray, bool> granted; // guarded by lock
+        // A hash: looked up for every folder on every tick.
+        QHash<QByteArray, bool> granted; // guarded by lock
 
         bool isGranted(const QByteArray &path) const;
         void probeAll();

@@ -29,6 +29,7 @@ std::optional<Folder> parseArgument(const QByteArray &argument)
 QList<Folder> parseFolders(int argc, const char *const *argv)
 {
     QList<Folder> folders;
+    folders.reserve(argc > 1 ? argc - 1 : 0);
     for (int i = 1; i < argc; ++i) {
         if (auto folder = parseArgument(QByteArray(argv[i])))
             folders.append(*std::move(folder));

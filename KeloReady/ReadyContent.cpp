@@ -1,20 +1,19 @@
 #include "KeloReady/ReadyContent.h"
 
-#include "KeloReady/ItemListBox.h"
+#include "KeloReady/RowList.h"
 #include "KeloReady/StatusMark.h"
 #include "KeloReady/WrappingLabel.h"
 #include "platform/drawing/ApplicationIcon.h"
 #include "platform/drawing/Colors.h"
 #include "platform/drawing/Fonts.h"
-#include "platform/drawing/Separator.h"
 #include "platform/desktop/SettingsOpener.h"
 #include "platform/windows/Accessibility.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -109,16 +108,6 @@ QWidget *titleLine(const ReadyItem &item)
     return line;
 }
 
-QWidget *separator()
-{
-    QWidget *line = platform::makeSeparator();
-    line->setObjectName(QStringLiteral("separator"));
-    platform::setAccessibleRole(*line, QAccessible::Separator);
-    line->setFixedHeight(1);
-    platform::setTextColor(*line, SystemColor::Separator);
-    return line;
-}
-
 // The row's layout: status mark, text column, spacer, action control.
 constexpr int ControlSlot = 3;
 
@@ -158,7 +147,6 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
     , m_onButton(std::move(onButton))
     , m_shown(grantsOf(items))
     , m_granted(std::count(m_shown.begin(), m_shown.end(), true))
-    , m_listWidth(width - 2 * SideInset)
 {
     setObjectName(QStringLiteral("readyContent"));
     setFixedWidth(width);
@@ -167,71 +155,58 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
     box->addWidget(headerRow(texts, items, m_granted));
     m_progress = findChild<QLabel *>(QStringLiteral("progress"));
 
-    auto *list = new ItemListBox;
-    list->setObjectName(QStringLiteral("itemList"));
-    auto *rows = stack<QVBoxLayout>(*list, 0);
-    m_rows.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            rows->addWidget(separator());
-        const ReadyItem &item = items.at(i);
-        auto *textColumn = new QWidget;
-        textColumn->setObjectName(QStringLiteral("textColumn"));
-        auto *column = stack<QVBoxLayout>(*textColumn, 1);
-        column->addWidget(titleLine(item));
-        column->addWidget(smallPrint(QStringLiteral("why"), item.why()));
-
-        // Takes up the free width, which puts the action control at the right.
-        auto *spacer = new QWidget;
-        spacer->setObjectName(QStringLiteral("spacer"));
-        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-
-        Row shown;
-        shown.row = new QWidget;
-        shown.row->setObjectName(QStringLiteral("row"));
-        // A screen reader names the row by its item; its status mark says
-        // whether the item is granted.
-        platform::setAccessibleRole(*shown.row, QAccessible::Grouping);
-        shown.row->setAccessibleName(item.name());
-        shown.row->setAccessibleDescription(item.why());
-        shown.mark = new StatusMark(m_shown.at(i));
-        shown.control = makeControl(i, m_shown.at(i));
-        auto *line = stack<QHBoxLayout>(*shown.row, 10, QMargins(12, 10, 12, 10));
-        line->addWidget(shown.mark, 0, Qt::AlignVCenter);
-        line->addWidget(textColumn, 0, Qt::AlignVCenter);
-        line->addWidget(spacer, 1);
-        line->addWidget(shown.control, 0, Qt::AlignVCenter);
-        rows->addWidget(shown.row);
-        m_rows.append(shown);
-    }
-    m_list = list;
-
-    // The list scrolls, without a frame or a background of its own, when
-    // the window cannot be as tall as its rows; otherwise it is the list.
-    m_scroll = new QScrollArea;
-    m_scroll->setObjectName(QStringLiteral("itemScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setWidget(list);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    list->setAutoFillBackground(false);
-    box->addWidget(m_scroll);
+    m_list = new RowList(
+        items.size(), width - 2 * SideInset,
+        [this](qsizetype index) {
+            const Row made = makeRow(index);
+            m_rows.insert(index, made);
+            return made.row;
+        },
+        [this](qsizetype index) { m_rows.remove(index); });
+    box->addWidget(m_list);
     // Whatever takes the keyboard focus in the list, by Tab, by a screen
     // reader or by a granted row handing it on, is scrolled into view.
     // Its whole row comes into view, the name beside the button too.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (!now || !m_list->isAncestorOf(now))
-            return;
-        while (now->parentWidget() != m_list)
-            now = now->parentWidget();
-        m_scroll->ensureWidgetVisible(now, 0, 0);
+        if (const qsizetype index = m_list->indexOf(now); index >= 0)
+            m_list->showRow(index);
     });
 
     box->addWidget(smallPrint(QStringLiteral("instruction"), instructionText(texts.appName)));
     box->addWidget(smallPrint(QStringLiteral("safeLine"), QStringLiteral("🔒 ") + texts.safeLine));
-    m_scroll->setFixedHeight(m_list->heightForWidth(m_listWidth));
+}
+
+ReadyContent::Row ReadyContent::makeRow(qsizetype index)
+{
+    const ReadyItem &item = m_items.at(index);
+    const bool granted = m_shown.at(index);
+    auto *textColumn = new QWidget;
+    textColumn->setObjectName(QStringLiteral("textColumn"));
+    auto *column = stack<QVBoxLayout>(*textColumn, 1);
+    column->addWidget(titleLine(item));
+    column->addWidget(smallPrint(QStringLiteral("why"), item.why()));
+
+    // Takes up the free width, which puts the action control at the right.
+    auto *spacer = new QWidget;
+    spacer->setObjectName(QStringLiteral("spacer"));
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+
+    Row made;
+    made.row = new QWidget;
+    made.row->setObjectName(QStringLiteral("row"));
+    // A screen reader names the row by its item; its status mark says
+    // whether the item is granted.
+    platform::setAccessibleRole(*made.row, QAccessible::Grouping);
+    made.row->setAccessibleName(item.name());
+    made.row->setAccessibleDescription(item.why());
+    made.mark = new StatusMark(granted);
+    made.control = makeControl(index, granted);
+    auto *line = stack<QHBoxLayout>(*made.row, 10, QMargins(12, 10, 12, 10));
+    line->addWidget(made.mark, 0, Qt::AlignVCenter);
+    line->addWidget(textColumn, 0, Qt::AlignVCenter);
+    line->addWidget(spacer, 1);
+    line->addWidget(made.control, 0, Qt::AlignVCenter);
+    return made;
 }
 
 QWidget *ReadyContent::makeControl(qsizetype index, bool granted)
@@ -256,9 +231,8 @@ QWidget *ReadyContent::makeControl(qsizetype index, bool granted)
 
 QPushButton *ReadyContent::button(qsizetype index) const
 {
-    if (index < 0 || index >= m_rows.size())
-        return nullptr;
-    return qobject_cast<QPushButton *>(m_rows.at(index).control);
+    const auto found = m_rows.constFind(index);
+    return found == m_rows.constEnd() ? nullptr : qobject_cast<QPushButton *>(found->control);
 }
 
 bool ReadyContent::showGrants(const QList<bool> &granted)
@@ -275,29 +249,74 @@ bool ReadyContent::showGrants(const QList<bool> &granted)
     for (qsizetype i = 0; i < granted.size(); ++i) {
         if (granted.at(i) == m_shown.at(i))
             continue;
-        if (granted.at(i) && m_rows.at(i).control->hasFocus())
-            focusedGranted = i;
+        if (granted.at(i)) {
+            if (QPushButton *focused = button(i); focused && focused->hasFocus())
+                focusedGranted = i;
+        }
         m_shown[i] = granted.at(i);
     }
     if (focusedGranted >= 0)
         focusNextMissing(focusedGranted);
-    for (qsizetype i = 0; i < granted.size(); ++i) {
-        if (granted.at(i) != m_rows.at(i).mark->granted())
-            showRow(i, granted.at(i));
+    // Rows not made show the state when they are made.
+    QList<qsizetype> changed;
+    for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
+        if (granted.at(row.key()) != row->mark->granted())
+            changed.append(row.key());
+    }
+    for (const qsizetype index : changed) {
+        // Showing one row may scroll another out of the list.
+        if (m_rows.contains(index))
+            showRow(index, granted.at(index));
     }
     return true;
+}
+
+qsizetype ReadyContent::nextMissing(qsizetype from, bool forward) const
+{
+    const qsizetype count = m_shown.size();
+    for (qsizetype step = 1; step <= count; ++step) {
+        const qsizetype i = ((from + (forward ? step : -step)) % count + count) % count;
+        if (!m_shown.at(i))
+            return i;
+    }
+    return -1;
+}
+
+void ReadyContent::focusMissing(qsizetype index, Qt::FocusReason reason)
+{
+    m_list->showRow(index);
+    if (QPushButton *target = button(index))
+        target->setFocus(reason);
 }
 
 void ReadyContent::focusNextMissing(qsizetype after)
 {
     // On from the granted row, and round to the first, as Tab goes.
-    for (qsizetype step = 1; step < m_shown.size(); ++step) {
-        const qsizetype i = (after + step) % m_shown.size();
-        if (m_shown.at(i) || !button(i))
-            continue;
-        button(i)->setFocus(Qt::TabFocusReason);
-        return;
+    const qsizetype next = nextMissing(after, true);
+    if (next >= 0 && next != after)
+        focusMissing(next, Qt::TabFocusReason);
+}
+
+bool ReadyContent::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // Told before the application looks for a control to focus.
+    if (event->type() == QEvent::WindowActivate && !window()->focusWidget() && !m_shown.isEmpty()) {
+        if (const qsizetype first = nextMissing(m_shown.size() - 1, true); first >= 0)
+            focusMissing(first, Qt::ActiveWindowFocusReason);
     }
+    return handled;
+}
+
+bool ReadyContent::focusNextPrevChild(bool next)
+{
+    const qsizetype from = m_list->indexOf(QApplication::focusWidget());
+    if (from < 0)
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype to = nextMissing(from, next);
+    if (to >= 0)
+        focusMissing(to, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void ReadyContent::showRow(qsizetype index, bool granted)
@@ -308,11 +327,21 @@ void ReadyContent::showRow(qsizetype index, bool granted)
     if (auto *made = qobject_cast<QPushButton *>(control)) {
         // In the keyboard's order of the list, not after the last button.
         QPushButton *before = nullptr;
-        for (qsizetype i = index - 1; i >= 0 && !before; --i)
-            before = button(i);
         QPushButton *after = nullptr;
-        for (qsizetype i = index + 1; i < m_rows.size() && !after && !before; ++i)
-            after = button(i);
+        qsizetype beforeIndex = -1;
+        qsizetype afterIndex = m_shown.size();
+        for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
+            auto *other = qobject_cast<QPushButton *>(row->control);
+            if (!other || row.key() == index)
+                continue;
+            if (row.key() < index && row.key() > beforeIndex) {
+                beforeIndex = row.key();
+                before = other;
+            } else if (row.key() > index && row.key() < afterIndex) {
+                afterIndex = row.key();
+                after = other;
+            }
+        }
         if (before)
             QWidget::setTabOrder(before, made);
         else if (after)
@@ -324,17 +353,12 @@ void ReadyContent::showRow(qsizetype index, bool granted)
     // Now, rather than on the layout's next turn: the change is told in
     // one go.
     control->show();
+    m_list->rowChanged(index);
 }
 
 int ReadyContent::fitHeight(int limit)
 {
-    const int rows = m_list->heightForWidth(m_listWidth);
     // What the header, the closing lines, insets and spacing take.
-    const int rest = heightForWidth(width()) - m_scroll->minimumHeight();
-    // At least one row's worth of list stays, whatever the screen.
-    const int least = m_rows.isEmpty() ? 0 : std::min(rows, m_rows.first().row->sizeHint().height());
-    // Set once: a list that grew to all its rows for a moment would lay
-    // every row out twice, at two widths.
-    m_scroll->setFixedHeight(std::clamp(limit - rest, least, rows));
-    return rest + m_scroll->minimumHeight();
+    const int rest = heightForWidth(width()) - m_list->minimumHeight();
+    return rest + m_list->fitHeight(limit - rest);
 }

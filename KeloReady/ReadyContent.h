@@ -2,6 +2,7 @@
 
 #include "KeloReady/ReadyItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -10,8 +11,7 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
+class RowList;
 class StatusMark;
 
 // The texts the readiness window is built from.
@@ -30,7 +30,9 @@ struct ReadyTexts {
 //
 // Made once for the grant state the items report then; later states are
 // shown in place, row by row, so that what did not change stays the same
-// widgets (and the same objects to a screen reader).
+// widgets (and the same objects to a screen reader). Rows are made as
+// widgets only while in view (RowList); Tab, and a granted row handing on
+// the focus, bring the next missing item's row into view and make it.
 class ReadyContent : public QWidget {
     Q_OBJECT
 
@@ -53,13 +55,25 @@ public:
     bool showGrants(const QList<bool> &granted);
     const QList<bool> &shownGrants() const { return m_shown; }
 
-    // The settings button of item `index`, while the item is missing.
+    // The settings button of item `index`, while the item is missing and
+    // its row is made.
     QPushButton *button(qsizetype index) const;
+    // The scrolling list of rows.
+    RowList *list() const { return m_list; }
 
     // Gives the content at most `limit` in height: the list takes what
     // the rest leaves and scrolls when its rows need more. Returns the
     // content's height.
     int fitHeight(int limit);
+
+protected:
+    // Tab and Shift+Tab go from missing item to missing item, round the
+    // list, whether or not the next one's row is made yet.
+    bool focusNextPrevChild(bool next) override;
+    // A window activated without a focused control gives the focus to the
+    // first missing item's button, as to the first control of a window,
+    // made and scrolled into view when it was not.
+    bool event(QEvent *event) override;
 
 private:
     struct Row {
@@ -68,19 +82,24 @@ private:
         QWidget *control = nullptr;
     };
 
+    // The row of item `index` as it stands now.
+    Row makeRow(qsizetype index);
     QWidget *makeControl(qsizetype index, bool granted);
     void showRow(qsizetype index, bool granted);
+    // The next missing item after `from` (before it when not `forward`),
+    // round the list; -1 when none is missing.
+    qsizetype nextMissing(qsizetype from, bool forward) const;
+    void focusMissing(qsizetype index, Qt::FocusReason reason);
     void focusNextMissing(qsizetype after);
 
     QList<ReadyItem> m_items;
     ButtonMade m_onButton;
     QList<bool> m_shown;
-    QList<Row> m_rows;
+    // The rows made now, by item index.
+    QHash<qsizetype, Row> m_rows;
     qsizetype m_granted = 0;
     QLabel *m_progress = nullptr;
-    QWidget *m_list = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    int m_listWidth = 0;
+    RowList *m_list = nullptr;
 };
 
 // The texts that depend on counts or names, for the given counts.

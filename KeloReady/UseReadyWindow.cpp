@@ -7,6 +7,7 @@
 #include "platform/windows/Placement.h"
 #include "platform/windows/Windows.h"
 
+#include <QEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -66,10 +67,15 @@ void UseReadyWindow::build()
         m_window = std::make_unique<QWidget>();
         m_window->setObjectName(QStringLiteral("readyWindow"));
         platform::makeTitledClosableWindow(*m_window, m_appName);
-        m_window->resize(Width, 220);
+        // Fixed in size from the start: a window manager asked ahead how
+        // thick its frame will be answers for a window that cannot be
+        // resized, as it is.
+        m_window->setFixedSize(Width, 220);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSizeConstraint(QLayout::SetNoConstraint);
+        // The frame drawn may differ from the one it was fitted for.
+        m_window->installEventFilter(this);
     }
 
     auto *content = new ReadyContent({m_appName, m_purpose, m_safeLine}, m_items, Width, [this](QPushButton &button) {
@@ -106,6 +112,14 @@ void UseReadyWindow::fitToScreen()
     const int height = m_content->fitHeight(limit);
     m_window->setFixedSize(Width, height);
     m_content->resize(Width, height);
+}
+
+bool UseReadyWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == m_window.get() && m_content && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show))
+        fitToScreen();
+    return false;
 }
 
 void UseReadyWindow::refresh(const QList<bool> &granted)

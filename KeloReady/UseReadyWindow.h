@@ -82,13 +82,17 @@ public:
     // Distance of the floating window from the screen's top-right corner.
     static constexpr int ScreenInset = 16;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void tick();
     // Shows `granted` in the content as it stands.
     void refresh(const QList<bool> &granted);
     // Keeps the window inside the screen's available area: the list
     // scrolls when the rows need more. Does nothing while neither the
-    // content nor the room for it changed.
+    // content nor the room for it changed. Runs again whenever the window
+    // moves or is resized (the window manager's frame may have changed).
     void fitToScreen();
 
     QString m_appName;

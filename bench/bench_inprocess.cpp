@@ -112,7 +112,7 @@ BENCHMARK(BM_Build)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // What the window's tick does while nothing changes: ask every item and
 // compare with what the rows show. No widget is touched. The content is
-// made once per size (twenty thousand rows take seconds to make).
+// made once per size.
 void BM_Tick(benchmark::State &state)
 {
     struct Made {
@@ -134,7 +134,7 @@ void BM_Tick(benchmark::State &state)
             state.SkipWithError("a tick without change changed the content");
     }
 }
-BENCHMARK(BM_Tick)->Arg(10)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Tick)->Arg(10)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // One probe; range 0 is the number of entries in the folder.
 void BM_Probe(benchmark::State &state)

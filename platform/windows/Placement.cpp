@@ -1,9 +1,12 @@
 #include "platform/windows/Placement.h"
 
+#include "platform/windows/FrameAhead.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <functional>
@@ -26,20 +29,66 @@ QSize frameThickness(const QWidget &window)
     return window.frameGeometry().size() - window.geometry().size();
 }
 
-// Returns true when the window moved.
+// A title bar as Qt's own style draws one, with its borders, twice over:
+// the desktops' title bars are taller than Qt's.
+QMargins estimatedFrame(const QWidget &window)
+{
+    const QStyle *style = window.style();
+    const int titleBar = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
+    return QMargins(0, 2 * (titleBar + 2 * border), 0, 0);
+}
+
+const char *const FrameAheadProperty = "platform.frameAhead";
+
+// The frame's thickness on each side: as drawn; before that as the window
+// manager says it will draw it (asked once per window), or estimated.
+QMargins frameMargins(QWidget &window)
+{
+    if (!frameThickness(window).isNull()) {
+        const QRect frame = window.frameGeometry();
+        const QRect inner = window.geometry();
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                        frame.bottom() - inner.bottom());
+    }
+    const QVariant asked = window.property(FrameAheadProperty);
+    if (asked.canConvert<QMargins>())
+        return asked.value<QMargins>();
+    const QMargins margins = frameAhead(window).value_or(estimatedFrame(window));
+    window.setProperty(FrameAheadProperty, QVariant::fromValue(margins));
+    return margins;
+}
+
+// Puts the frame's top-left corner at `topLeft`. A window not made yet is
+// placed by its frame when it is first shown; a window made but not framed
+// yet is placed itself, so it goes where the frame will leave it. Returns
+// true when the window moved.
+bool moveFrameTo(QWidget &window, QPoint topLeft)
+{
+    if (window.testAttribute(Qt::WA_WState_Created) && frameThickness(window).isNull()) {
+        const QMargins margins = frameMargins(window);
+        topLeft += QPoint(margins.left(), margins.top());
+    }
+    if (window.frameGeometry().topLeft() == topLeft)
+        return false;
+    window.move(topLeft);
+    return true;
+}
+
+// The frame's size, drawn or to come.
+QSize frameSize(QWidget &window)
+{
+    return window.frameGeometry().size().grownBy(frameThickness(window).isNull() ? frameMargins(window) : QMargins());
+}
+
 bool moveToTopRight(QWidget &window, int inset)
 {
     QScreen *screen = placementScreen();
     if (!screen)
         return false;
     const QRect area = screen->availableGeometry();
-    const QSize frame = window.frameGeometry().size();
     // QRect::right() is one short of x + width.
-    const QPoint topLeft(area.x() + area.width() - inset - frame.width(), area.y() + inset);
-    if (window.frameGeometry().topLeft() == topLeft)
-        return false;
-    window.move(topLeft);
-    return true;
+    return moveFrameTo(window, QPoint(area.x() + area.width() - inset - frameSize(window).width(), area.y() + inset));
 }
 
 // Places the window again once the window manager has given it a frame of
@@ -103,9 +152,10 @@ QRect placementArea()
     return screen ? screen->availableGeometry() : QRect();
 }
 
-int frameHeight(const QWidget &window)
+int frameHeight(QWidget &window)
 {
-    return frameThickness(window).height();
+    const QMargins margins = frameMargins(window);
+    return margins.top() + margins.bottom();
 }
 
 void centerOnScreen(QWidget &window)

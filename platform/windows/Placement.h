@@ -13,9 +13,11 @@ namespace platform {
 // placeAtTopRight places on; empty when there is no screen at all.
 QRect placementArea();
 
-// How much taller the window's frame is than the window, as far as the
-// window manager has told; 0 before it has drawn the frame.
-int frameHeight(const QWidget &window);
+// How much taller the window's frame is than the window: as the window
+// manager has drawn it; before that, as it says it will draw it when asked
+// ahead (once per window), or, where nothing can tell, an estimate on the
+// generous side, so that a window fitted with it fits from its first frame.
+int frameHeight(QWidget &window);
 
 // Centres the window's frame on the available area of the screen it is on
 // (the primary one at first); placed once more as soon as the window

@@ -1,3 +1,4 @@
+#include "FrameRecorder.h"
 #include "XSession.h"
 
 #include <QDir>
@@ -119,6 +120,8 @@ private slots:
     void samePathUnderTwoLabelsIsOneState();
     void startedProgramHoldsNothingOfTheHost();
     void manyFoldersFitTheWorkArea();
+    void theFirstFrameFitsTheWorkArea_data();
+    void theFirstFrameFitsTheWorkArea();
     void cleanup();
 
 private:
@@ -347,6 +350,50 @@ void TestReadyE2E::manyFoldersFitTheWorkArea()
     for (int i = 0; i < Folders; ++i)
         QVERIFY(QDir().mkpath(folder(u"many/%1"_qs.arg(i))));
     E2E_VERIFY_ENDED(*ready, 5000, QByteArray());
+}
+
+void TestReadyE2E::theFirstFrameFitsTheWorkArea_data()
+{
+    QTest::addColumn<int>("folders");
+    QTest::newRow("twelve folders") << 12;
+    QTest::newRow("a hundred folders") << 100;
+}
+
+// More folders than the screen has room for: the frame openbox maps is
+// inside the work area, 16 points from its top and bottom, from the first
+// geometry it is mapped with to the end, with no change of size between.
+void TestReadyE2E::theFirstFrameFitsTheWorkArea()
+{
+    QFETCH(int, folders);
+    e2e::FrameRecorder frames;
+    const QString name = u"first-frame-%1/"_qs.arg(folders);
+    QStringList arguments;
+    for (int i = 0; i < folders; ++i)
+        arguments.append(u"フォルダ%1="_qs.arg(i) + folder(name + QString::number(i)));
+    auto ready = start(arguments);
+    const quint64 window = e2e::waitForWindow(ReadyClass);
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(atTopRight(window), 5000);
+    const quint64 frame = frames.topLevelOf(window);
+    QVERIFY(frame);
+
+    // The whole life of the window: the program ends once every folder is
+    // there, a tick or two later.
+    for (int i = 0; i < folders; ++i)
+        QVERIFY(QDir().mkpath(folder(name + QString::number(i))));
+    E2E_VERIFY_ENDED(*ready, 5000, QByteArray());
+
+    const QRect area = workArea();
+    const QList<QRect> shown = frames.shownGeometries(frame);
+    QVERIFY(!shown.isEmpty());
+    QString seen;
+    for (const QRect &geometry : shown)
+        seen += u"%1,%2 %3x%4; "_qs.arg(geometry.x()).arg(geometry.y()).arg(geometry.width()).arg(geometry.height());
+    for (const QRect &geometry : shown) {
+        QVERIFY2(area.contains(geometry), qPrintable(seen));
+        QVERIFY2(geometry.size() == shown.first().size(), qPrintable(seen));
+    }
+    QVERIFY2(shown.first().y() + shown.first().height() == area.y() + area.height() - 16, qPrintable(seen));
 }
 
 QTEST_GUILESS_MAIN(TestReadyE2E)

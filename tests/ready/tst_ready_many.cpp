@@ -1,4 +1,5 @@
-// Twenty thousand folders: the window is built, fits the screen, paints,
+// A hundred thousand folders: the window is built, fits the screen, paints,
+// makes only the rows in view, reaches every missing row by the keyboard,
 // and while nothing changes its ticks touch no row.
 #include "KeloReady/UseReadyWindow.h"
 #include "platform/desktop/SettingsOpener.h"
@@ -7,18 +8,20 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qsizetype Folders = 20'000;
+constexpr qsizetype Folders = 100'000;
 
 struct Grants {
     QList<bool> granted = QList<bool>(Folders, false);
@@ -72,7 +75,7 @@ private slots:
         platform::setSettingsPageOpener([](const QUrl &) {});
     }
 
-    void twentyThousandFolders()
+    void aHundredThousandFolders()
     {
         auto grants = std::make_shared<Grants>();
         auto ready = makeWindow(grants);
@@ -83,7 +86,19 @@ private slots:
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(area.contains(window.frameGeometry()));
         QVERIFY(!window.grab().isNull());
-        QCOMPARE(window.findChildren<QPushButton *>(u"openSettings"_qs).size(), Folders);
+        // Only the rows in view are made.
+        auto *scroll = window.findChild<QAbstractScrollArea *>();
+        const auto rowsInView = [&] {
+            const QList<QWidget *> rows = window.findChildren<QWidget *>(u"row"_qs);
+            int lowest = std::numeric_limits<int>::max();
+            for (const QWidget *row : rows)
+                lowest = std::min(lowest, row->height());
+            // Partly shown rows at both ends.
+            return rows.size() >= 1 && rows.size() <= scroll->viewport()->height() / lowest + 2;
+        };
+        QVERIFY(rowsInView());
+        QCOMPARE(window.findChildren<QPushButton *>(u"openSettings"_qs).size(),
+                 window.findChildren<QWidget *>(u"row"_qs).size());
 
         // Ticks with nothing changing ask every item and touch no widget of
         // the list.
@@ -103,15 +118,39 @@ private slots:
         // The last folder granted: shown at the next tick, in its row.
         auto *progress = window.findChild<QLabel *>(u"progress"_qs);
         grants->granted[Folders - 1] = true;
-        QTRY_COMPARE_WITH_TIMEOUT(progress->text(), u"1 / 20000"_qs, 10000);
-        QCOMPARE(window.findChildren<QPushButton *>(u"openSettings"_qs).size(), Folders - 1);
-        QCOMPARE(window.findChildren<QLabel *>(u"done"_qs).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(progress->text(), u"1 / 100000"_qs, 10000);
         QVERIFY(area.contains(window.frameGeometry()));
 
-        // The end of the list can be scrolled to and painted.
-        auto *scroll = window.findChild<QScrollArea *>();
+        // The end of the list can be scrolled to and painted; the last row
+        // is made there, granted.
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QVERIFY(!window.grab().isNull());
+        QVERIFY(rowsInView());
+        QCOMPARE(window.findChildren<QLabel *>(u"done"_qs).size(), 1);
+        const QWidget *lastRow = window.findChildren<QLabel *>(u"done"_qs).first()->parentWidget();
+        QCOMPARE(lastRow->accessibleName(), u"フォルダ%1"_qs.arg(Folders - 1));
+        QVERIFY(scroll->viewport()->rect().contains(lastRow->geometry()));
+
+        // From the first button, Shift+Tab goes round to the last missing
+        // row, far out of view and not made, and Tab back to the first.
+        scroll->verticalScrollBar()->setValue(0);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto focusedRow = [] {
+            const QWidget *focused = QApplication::focusWidget();
+            return focused ? focused->parentWidget()->accessibleName() : QString();
+        };
+        QTRY_COMPARE(focusedRow(), u"フォルダ0"_qs);
+        QTest::keyClick(window.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusedRow(), u"フォルダ%1"_qs.arg(Folders - 2));
+        const QWidget *focused = QApplication::focusWidget();
+        QVERIFY(scroll->viewport()->rect().contains(
+            QRect(focused->parentWidget()->mapTo(scroll->viewport(), QPoint(0, 0)), focused->parentWidget()->size())));
+        QVERIFY(rowsInView());
+        QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+        QCOMPARE(focusedRow(), u"フォルダ0"_qs);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        QVERIFY(rowsInView());
     }
 };
 

@@ -9,7 +9,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -54,13 +54,18 @@ QLabel *labelNamed(const QObject &root, const QString &name)
     return root.findChild<QLabel *>(name);
 }
 
-// The object names of the item list's arranged views, in order.
+// The object names of the item list's views, from top to bottom.
 QStringList listSequence(const QWidget &window)
 {
+    QList<const QWidget *> views;
+    for (const QObject *child : window.findChild<QWidget *>(u"itemList"_qs)->children()) {
+        if (child->isWidgetType())
+            views.append(static_cast<const QWidget *>(child));
+    }
+    std::stable_sort(views.begin(), views.end(), [](const QWidget *a, const QWidget *b) { return a->y() < b->y(); });
     QStringList names;
-    const QLayout *layout = window.findChild<QWidget *>(u"itemList"_qs)->layout();
-    for (int i = 0; i < layout->count(); ++i)
-        names.append(layout->itemAt(i)->widget()->objectName());
+    for (const QWidget *view : views)
+        names.append(view->objectName());
     return names;
 }
 
@@ -97,6 +102,8 @@ private slots:
     void ticksShowWhatABuildShows_data();
     void ticksShowWhatABuildShows();
     void aTallListScrollsInsideTheWorkArea();
+    void theKeyboardReachesEveryMissingRow_data();
+    void theKeyboardReachesEveryMissingRow();
     void allGrantedStopsAtTheFirstMissingItem();
     void showWhenAllGrantedOnlyReportsDone();
     void showFloatsAtTheTopRight();
@@ -296,7 +303,7 @@ void TestReadyWindow::contentSpansTheWidthAndLinesDoNotBreakNeedlessly()
         QCOMPARE(widget->mapTo(&window, QPoint(0, 0)).x(), 20);
     }
     // A list that fits does not scroll.
-    QVERIFY(!window.findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
+    QVERIFY(!window.findChild<QAbstractScrollArea *>()->verticalScrollBar()->isVisible());
     const QWidget *list = window.findChild<QWidget *>(u"itemList"_qs);
     for (const QWidget *row : list->findChildren<QWidget *>(u"row"_qs))
         QCOMPARE(row->width(), list->width());
@@ -425,7 +432,7 @@ void TestReadyWindow::aTallListScrollsInsideTheWorkArea()
     };
     for (const QString &name : {u"header"_qs, u"instruction"_qs, u"safeLine"_qs})
         QVERIFY2(shown(name), qPrintable(name));
-    const auto *scroll = window.findChild<QScrollArea *>();
+    const auto *scroll = window.findChild<QAbstractScrollArea *>();
     QVERIFY(scroll->verticalScrollBar()->isVisible());
     QCOMPARE(scroll->verticalScrollBar()->value(), 0);
 
@@ -439,6 +446,67 @@ void TestReadyWindow::aTallListScrollsInsideTheWorkArea()
     const QRect inViewport(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
     QVERIFY(scroll->viewport()->rect().contains(inViewport));
     QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+}
+
+void TestReadyWindow::theKeyboardReachesEveryMissingRow_data()
+{
+    QTest::addColumn<QList<bool>>("granted");
+    QTest::addColumn<bool>("forward");
+
+    QList<bool> everyThird(300, false);
+    for (qsizetype i = 0; i < everyThird.size(); i += 3)
+        everyThird[i] = true;
+    QList<bool> farApart(500, true);
+    farApart[1] = farApart[250] = farApart[499] = false;
+    QList<bool> lastOnly(400, true);
+    lastOnly[399] = false;
+    QTest::newRow("every third granted, Tab") << everyThird << true;
+    QTest::newRow("every third granted, Shift+Tab") << everyThird << false;
+    QTest::newRow("three far apart, Tab") << farApart << true;
+    QTest::newRow("three far apart, Shift+Tab") << farApart << false;
+    QTest::newRow("only the last missing") << lastOnly << true;
+}
+
+// A list far taller than the window: Tab (or Shift+Tab) goes from missing
+// row to missing row in order and round, each row scrolled into view and
+// made when the focus arrives, while no more rows are made than are in view.
+void TestReadyWindow::theKeyboardReachesEveryMissingRow()
+{
+    QFETCH(QList<bool>, granted);
+    QFETCH(bool, forward);
+    auto grants = std::make_shared<Grants>(Grants{granted});
+    auto ready = makeWindow(makeItems(grants), 1h);
+    ready->keepFront = true;
+    ready->show();
+    QWidget &window = *ready->window();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto *scroll = window.findChild<QAbstractScrollArea *>();
+    const int rowsInView = scroll->viewport()->height() / window.findChild<QWidget *>(u"row"_qs)->height() + 2;
+
+    QList<qsizetype> missing;
+    for (qsizetype i = 0; i < granted.size(); ++i) {
+        if (!granted.at(i))
+            missing.append(i);
+    }
+    const auto focusedTag = [] {
+        const QWidget *focused = QApplication::focusWidget();
+        return focused ? focused->property("tag").toLongLong() : -1LL;
+    };
+    QTRY_COMPARE(focusedTag(), qlonglong(missing.first()));
+    QList<qsizetype> expected;
+    QList<qsizetype> reached;
+    for (qsizetype step = 1; step <= missing.size(); ++step) {
+        const qsizetype at = forward ? step % missing.size() : (missing.size() - step % missing.size()) % missing.size();
+        expected.append(missing.at(at));
+        QTest::keyClick(window.windowHandle(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+        reached.append(focusedTag());
+        const QWidget *row = QApplication::focusWidget()->parentWidget();
+        QVERIFY(scroll->viewport()->rect().contains(QRect(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size())));
+        QVERIFY(window.findChildren<QWidget *>(u"row"_qs).size() <= rowsInView);
+    }
+    QCOMPARE(reached, expected);
 }
 
 void TestReadyWindow::allGrantedStopsAtTheFirstMissingItem()
