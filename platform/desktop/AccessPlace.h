@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The place where a user changes what keeps a folder from being listed.
 namespace platform {
 
@@ -21,5 +23,10 @@ AccessPlace accessPlaceFor(const AccessReason &reason);
 // where the desktop allows it. Holds nothing of this process; never waits
 // for an answer and never reports a failure.
 void openAccessPlace(const AccessReason &reason);
+
+// Replaces what openAccessPlace does, so that tests can watch it instead of
+// starting a file manager or a settings program. An empty function restores
+// the real one.
+void setAccessPlaceOpener(std::function<void(const AccessReason &)> opener);
 
 } // namespace platform

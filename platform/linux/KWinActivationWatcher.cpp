@@ -1,6 +1,7 @@
 #include "platform/linux/KWinActivationWatcher.h"
 
 #include "platform/desktop/ActivationWatcher.h"
+#include "platform/linux/SessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -65,16 +66,6 @@ void whenAnswered(const QDBusPendingCall &call, QObject *context, std::function<
                      });
 }
 
-// Whether a session bus is there to connect to. Without an address libdbus
-// would autolaunch one (dbus-launch), a daemon that outlives this process.
-bool sessionBusThere()
-{
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
-}
-
 QDBusMessage scripting(const QString &method)
 {
     return QDBusMessage::createMethodCall(KWinService, ScriptingPath, ScriptingInterface, method);
@@ -88,7 +79,7 @@ std::optional<QString> kwinApplicationName(const QString &resourceClass, const Q
                                            const std::optional<SettingsProgram> &settings)
 {
     for (const QString &name : {resourceClass, desktopFileName}) {
-        if (settings && !name.isEmpty() && settings->names.contains(name))
+        if (!name.isEmpty() && isAccessPlaceName(name, settings))
             return name;
     }
     if (!resourceClass.isEmpty())
@@ -104,7 +95,7 @@ KWinActivationWatcher::KWinActivationWatcher(std::function<void()> unavailable, 
     , m_scriptName(QStringLiteral("kelo-activations-%1-%2").arg(QCoreApplication::applicationPid()).arg(++s_made))
     , m_objectPath(ObjectPath + QStringLiteral("/%1").arg(s_made))
 {
-    QDBusConnection session = sessionBusThere() ? QDBusConnection::sessionBus() : QDBusConnection(QString());
+    QDBusConnection session = sessionBusIfThere();
     if (!session.isConnected() || !session.registerObject(m_objectPath, this, QDBusConnection::ExportScriptableSlots)) {
         // Reported on the next turn, as it would be after an answer.
         QMetaObject::invokeMethod(this, &KWinActivationWatcher::giveUp, Qt::QueuedConnection);
