@@ -1,5 +1,6 @@
-#include "platform/desktop/AccessPlace.h"
+#include "platform/desktop/AccessPlaceOpening.h"
 
+#include "platform/desktop/AccessPlace.h"
 #include "platform/desktop/QuietStart.h"
 #include "platform/linux/AccessPlaces.h"
 #include "platform/linux/SessionBus.h"
@@ -16,12 +17,6 @@
 namespace platform {
 
 namespace {
-
-std::function<void(const AccessReason &)> &replacement()
-{
-    static std::function<void(const AccessReason &)> opener;
-    return opener;
-}
 
 // Whether `service` has an owner on `bus` or the bus would start one. Asked
 // first: a call to a name nobody can take fails only after its timeout.
@@ -70,7 +65,9 @@ void openApplicationPermissions(const AccessReason &reason)
         send(bus, *call);
 }
 
-void openForReal(const AccessReason &reason)
+} // namespace
+
+void openAccessPlaceOnDesktop(const AccessReason &reason)
 {
     const AccessPlace place = accessPlaceFor(reason);
     switch (place) {
@@ -84,21 +81,6 @@ void openForReal(const AccessReason &reason)
         openApplicationPermissions(reason);
         return;
     }
-}
-
-} // namespace
-
-void openAccessPlace(const AccessReason &reason)
-{
-    if (replacement())
-        replacement()(reason);
-    else
-        openForReal(reason);
-}
-
-void setAccessPlaceOpener(std::function<void(const AccessReason &)> opener)
-{
-    replacement() = std::move(opener);
 }
 
 } // namespace platform

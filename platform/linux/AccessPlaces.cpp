@@ -107,7 +107,8 @@ std::optional<BusCall> fileManagerCall(AccessPlace place, const AccessReason &re
 {
     switch (place) {
     case AccessPlace::FolderProperties:
-        return fileManagerMethod(QStringLiteral("ShowItemProperties"), reason.path, startupId);
+        return fileManagerMethod(QStringLiteral("ShowItemProperties"),
+                                 reason.nearestExisting.isEmpty() ? reason.path : reason.nearestExisting, startupId);
     case AccessPlace::FileManager:
         if (reason.nearestExisting.isEmpty())
             return fileManagerMethod(QStringLiteral("ShowFolders"), parentOf(reason.path), startupId);
@@ -128,7 +129,7 @@ QString fallbackFolderUri(AccessPlace place, const AccessReason &reason)
     if (place == AccessPlace::FileManager && !reason.nearestExisting.isEmpty()
         && reason.nearestExisting != reason.path)
         return fileUri(reason.nearestExisting);
-    return fileUri(parentOf(reason.path));
+    return fileUri(parentOf(reason.nearestExisting.isEmpty() ? reason.path : reason.nearestExisting));
 }
 
 std::optional<BusCall> applicationPermissionsCall(const QString &program, const QString &appId,

@@ -35,7 +35,9 @@ QByteArray parentOf(const QByteArray &path);
 
 // The file manager's call for `place` (FolderProperties or FileManager),
 // with `startupId` (an X11 startup id, an activation token, or empty):
-// - FolderProperties: ShowItemProperties of the folder itself;
+// - FolderProperties: ShowItemProperties of the folder whose permissions
+//   keep it closed (the nearest existing one: the folder itself, or its
+//   parent that lets no one through);
 // - FileManager: ShowItems of the path where something is there (it is no
 //   folder: shown selected in its own folder), else ShowFolders of its
 //   nearest existing parent (where the drive is connected, or where the
@@ -44,7 +46,8 @@ QByteArray parentOf(const QByteArray &path);
 std::optional<BusCall> fileManagerCall(AccessPlace place, const AccessReason &reason, const QString &startupId);
 
 // The folder that the default file manager is given instead, where no file
-// manager answers on the bus: the folder's parent for FolderProperties,
+// manager answers on the bus: the parent of the folder whose properties
+// would have been shown, for FolderProperties,
 // the nearest existing folder for FileManager. A file URI.
 QString fallbackFolderUri(AccessPlace place, const AccessReason &reason);
 

@@ -86,6 +86,9 @@ void TestAccessPlaces::fileManagerShowsThePlace_data()
     QTest::newRow("own folder: its properties")
         << properties << QByteArray("/home/u/写真") << QByteArray("/home/u/写真") << u"ShowItemProperties"_qs
         << u"file:///home/u/%E5%86%99%E7%9C%9F"_qs;
+    QTest::newRow("own parent that lets no one through: its properties")
+        << properties << QByteArray("/home/u/closed/写真") << QByteArray("/home/u/closed") << u"ShowItemProperties"_qs
+        << u"file:///home/u/closed"_qs;
     QTest::newRow("drive not connected: where it would be")
         << manager << QByteArray("/media/u/SD/DCIM") << QByteArray("/media/u") << u"ShowFolders"_qs
         << u"file:///media/u"_qs;
@@ -135,6 +138,9 @@ void TestAccessPlaces::fallbackOpensOnlyFolders_data()
     QTest::addColumn<QString>("uri");
     QTest::newRow("own folder: its parent")
         << int(AccessPlace::FolderProperties) << QByteArray("/home/u/写真") << QByteArray("/home/u/写真")
+        << u"file:///home/u"_qs;
+    QTest::newRow("own closed parent: the folder that holds it")
+        << int(AccessPlace::FolderProperties) << QByteArray("/home/u/closed/写真") << QByteArray("/home/u/closed")
         << u"file:///home/u"_qs;
     QTest::newRow("drive not connected: where it would be")
         << int(AccessPlace::FileManager) << QByteArray("/media/u/SD") << QByteArray("/media/u")
