@@ -20,14 +20,34 @@ bool App::Probes::isGranted(const QByteArray &path) const
     return found != granted.end() && found->second;
 }
 
+std::optional<platform::AccessReason> App::Probes::whyMissing(const QByteArray &path) const
+{
+    std::lock_guard guard(lock);
+    const auto found = reasons.find(path);
+    if (found == reasons.end())
+        return std::nullopt;
+    return found->second;
+}
+
 void App::Probes::probeAll()
 {
     for (const Folder &folder : folders) {
-        // The probe may take a while (a slow or remote file system); the
-        // lock is held only to store its answer.
+        // The probe may take a while (a slow or remote file system), and so
+        // may asking why it failed; the lock is held only to store the
+        // answers, both at once.
         const bool ok = canRead(folder.path);
+        std::optional<platform::AccessReason> reason;
+        if (!ok) {
+            reason = platform::accessReason(folder.path);
+            if (reason->block == platform::AccessBlock::None)
+                reason.reset();
+        }
         std::lock_guard guard(lock);
         granted[folder.path] = ok;
+        if (reason)
+            reasons[folder.path] = std::move(*reason);
+        else
+            reasons.erase(folder.path);
     }
 }
 
@@ -53,6 +73,11 @@ bool App::canRead(const QByteArray &path)
 bool App::isGranted(const QByteArray &path) const
 {
     return m_probes->isGranted(path);
+}
+
+std::optional<platform::AccessReason> App::whyMissing(const QByteArray &path) const
+{
+    return m_probes->whyMissing(path);
 }
 
 bool App::launchProbe()
@@ -90,11 +115,18 @@ void App::applicationDidFinishLaunching()
 
     QList<ReadyItem> items;
     for (const Folder &folder : folders()) {
-        items.append(ReadyItem(folder.label, WHY, SETTINGS_URL,
-                               [probes = std::weak_ptr<Probes>(m_probes), path = folder.path] {
-                                   const std::shared_ptr<Probes> alive = probes.lock();
-                                   return alive && alive->isGranted(path);
-                               }));
+        const std::weak_ptr<Probes> probes = m_probes;
+        items.append(ReadyItem(
+            folder.label, WHY, SETTINGS_URL,
+            [probes, path = folder.path] {
+                const std::shared_ptr<Probes> alive = probes.lock();
+                return alive && alive->isGranted(path);
+            },
+            {}, false,
+            [probes, path = folder.path]() -> std::optional<platform::AccessReason> {
+                const std::shared_ptr<Probes> alive = probes.lock();
+                return alive ? alive->whyMissing(path) : std::nullopt;
+            }));
     }
     m_ready = std::make_unique<UseReadyWindow>(APP_NAME, PURPOSE, items, SAFE_LINE, m_timing.tick);
 

@@ -1,6 +1,7 @@
 #include "KeloReady/ReadyContent.h"
 
 #include "KeloReady/ItemListBox.h"
+#include "KeloReady/ReasonTexts.h"
 #include "KeloReady/StatusMark.h"
 #include "KeloReady/WrappingLabel.h"
 #include "platform/drawing/ApplicationIcon.h"
@@ -142,6 +143,36 @@ QString instructionText(const QString &appName)
     return platform::settingsPageInstruction(appName);
 }
 
+QString instructionText(const QString &appName, const QList<platform::AccessPlace> &places, bool settingsPage)
+{
+    using platform::AccessPlace;
+    QString text;
+    for (const AccessPlace place : {AccessPlace::FolderProperties, AccessPlace::FileManager,
+                                    AccessPlace::ApplicationPermissions, AccessPlace::Nothing}) {
+        if (places.contains(place))
+            text += platform::accessPlaceInstruction(place, appName);
+    }
+    if (settingsPage || text.isEmpty())
+        text += instructionText(appName);
+    return text;
+}
+
+ReadyContent::Reasons ReadyContent::reasonsOf(const QList<ReadyItem> &items, const QList<bool> &granted)
+{
+    Reasons reasons;
+    reasons.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        std::optional<platform::AccessReason> reason;
+        if (!granted.value(i, true) && items.at(i).tellsWhyMissing()) {
+            reason = items.at(i).whyMissing();
+            if (reason && reason->block == platform::AccessBlock::None)
+                reason.reset();
+        }
+        reasons.append(std::move(reason));
+    }
+    return reasons;
+}
+
 QList<bool> ReadyContent::grantsOf(const QList<ReadyItem> &items)
 {
     QList<bool> granted;
@@ -157,6 +188,8 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
     , m_items(items)
     , m_onButton(std::move(onButton))
     , m_shown(grantsOf(items))
+    , m_reasons(reasonsOf(items, m_shown))
+    , m_appName(texts.appName)
     , m_granted(std::count(m_shown.begin(), m_shown.end(), true))
     , m_listWidth(width - 2 * SideInset)
 {
@@ -191,11 +224,14 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
         shown.row->setObjectName(QStringLiteral("row"));
         // A screen reader names the row by its item; its status mark says
         // whether the item is granted.
+        // The description says why the item is needed and, while it is
+        // missing, why it is.
         platform::setAccessibleRole(*shown.row, QAccessible::Grouping);
         shown.row->setAccessibleName(item.name());
-        shown.row->setAccessibleDescription(item.why());
+        shown.row->setAccessibleDescription(description(i));
         shown.mark = new StatusMark(m_shown.at(i));
         shown.control = makeControl(i, m_shown.at(i));
+        shown.textColumn = textColumn;
         auto *line = stack<QHBoxLayout>(*shown.row, 10, QMargins(12, 10, 12, 10));
         line->addWidget(shown.mark, 0, Qt::AlignVCenter);
         line->addWidget(textColumn, 0, Qt::AlignVCenter);
@@ -203,6 +239,7 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
         line->addWidget(shown.control, 0, Qt::AlignVCenter);
         rows->addWidget(shown.row);
         m_rows.append(shown);
+        showReason(i);
     }
     m_list = list;
 
@@ -229,7 +266,9 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
         m_scroll->ensureWidgetVisible(now, 0, 0);
     });
 
-    box->addWidget(smallPrint(QStringLiteral("instruction"), instructionText(texts.appName)));
+    m_instruction = smallPrint(QStringLiteral("instruction"), QString());
+    showInstruction();
+    box->addWidget(m_instruction);
     box->addWidget(smallPrint(QStringLiteral("safeLine"), QStringLiteral("🔒 ") + texts.safeLine));
     m_scroll->setFixedHeight(m_list->heightForWidth(m_listWidth));
 }
@@ -239,8 +278,13 @@ QWidget *ReadyContent::makeControl(qsizetype index, bool granted)
     QWidget *control = nullptr;
     if (granted) {
         control = smallPrint(QStringLiteral("done"), QStringLiteral("済み"));
+    } else if (const QString text = buttonText(index); text.isEmpty()) {
+        // Nothing this user can open changes it: no button, and the row
+        // says why.
+        control = new QWidget;
+        control->setObjectName(QStringLiteral("noPlace"));
     } else {
-        auto *button = new QPushButton(QStringLiteral("設定を開く"));
+        auto *button = new QPushButton(text);
         button->setObjectName(QStringLiteral("openSettings"));
         button->setProperty("tag", index);
         // The small control size.
@@ -261,10 +305,102 @@ QPushButton *ReadyContent::button(qsizetype index) const
     return qobject_cast<QPushButton *>(m_rows.at(index).control);
 }
 
+QString ReadyContent::buttonText(qsizetype index) const
+{
+    const std::optional<platform::AccessReason> &reason = m_reasons.at(index);
+    return reason ? placeButtonText(platform::accessPlaceFor(*reason)) : SETTINGS_BUTTON;
+}
+
+QString ReadyContent::description(qsizetype index) const
+{
+    const std::optional<platform::AccessReason> &reason = m_reasons.at(index);
+    if (m_shown.at(index) || !reason)
+        return m_items.at(index).why();
+    return m_items.at(index).why() + QStringLiteral("。") + reasonText(*reason);
+}
+
+void ReadyContent::showReason(qsizetype index)
+{
+    Row &row = m_rows[index];
+    const std::optional<platform::AccessReason> &reason = m_reasons.at(index);
+    const QString text = !m_shown.at(index) && reason ? reasonText(*reason) : QString();
+    if (text.isEmpty()) {
+        if (row.reason && !row.reason->isHidden())
+            row.reason->hide();
+    } else if (!row.reason) {
+        row.reason = smallPrint(QStringLiteral("reason"), text);
+        row.textColumn->layout()->addWidget(row.reason);
+    } else {
+        if (row.reason->text() != text)
+            row.reason->setText(text);
+        if (row.reason->isHidden())
+            row.reason->show();
+    }
+    if (const QString now = description(index); row.row->accessibleDescription() != now)
+        row.row->setAccessibleDescription(now);
+}
+
+void ReadyContent::showReasonChange(qsizetype index)
+{
+    showReason(index);
+    QWidget *control = m_rows.at(index).control;
+    auto *button = qobject_cast<QPushButton *>(control);
+    const QString text = buttonText(index);
+    if (button && !text.isEmpty()) {
+        // The same button, so that its focus and place stay.
+        if (button->text() != text)
+            button->setText(text);
+        return;
+    }
+    if (!button && text.isEmpty())
+        return;
+    if (control->hasFocus())
+        focusNextMissing(index);
+    showRow(index, false);
+}
+
+void ReadyContent::showInstruction()
+{
+    QList<platform::AccessPlace> places;
+    bool settingsPage = false;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_shown.at(i))
+            continue;
+        if (const std::optional<platform::AccessReason> &reason = m_reasons.at(i))
+            places.append(platform::accessPlaceFor(*reason));
+        else if (!m_items.at(i).tellsWhyMissing())
+            settingsPage = true;
+    }
+    if (const QString text = instructionText(m_appName, places, settingsPage); m_instruction->text() != text)
+        m_instruction->setText(text);
+}
+
 bool ReadyContent::showGrants(const QList<bool> &granted)
 {
-    if (granted == m_shown || granted.size() != m_shown.size())
+    return showStates(granted, {});
+}
+
+bool ReadyContent::showStates(const QList<bool> &granted, const Reasons &reasons)
+{
+    if (granted.size() != m_shown.size())
         return false;
+    QList<qsizetype> newReasons;
+    for (qsizetype i = 0; i < reasons.size() && i < m_reasons.size(); ++i) {
+        if (reasons.at(i) && reasons.at(i) != m_reasons.at(i)) {
+            m_reasons[i] = reasons.at(i);
+            newReasons.append(i);
+        }
+    }
+    if (granted == m_shown) {
+        for (const qsizetype i : newReasons) {
+            if (!m_shown.at(i))
+                showReasonChange(i);
+        }
+        if (newReasons.isEmpty())
+            return false;
+        showInstruction();
+        return true;
+    }
     const qsizetype count = std::count(granted.begin(), granted.end(), true);
     if (count != m_granted) {
         m_granted = count;
@@ -284,7 +420,10 @@ bool ReadyContent::showGrants(const QList<bool> &granted)
     for (qsizetype i = 0; i < granted.size(); ++i) {
         if (granted.at(i) != m_rows.at(i).mark->granted())
             showRow(i, granted.at(i));
+        else if (!granted.at(i) && newReasons.contains(i))
+            showReasonChange(i);
     }
+    showInstruction();
     return true;
 }
 
@@ -324,6 +463,7 @@ void ReadyContent::showRow(qsizetype index, bool granted)
     // Now, rather than on the layout's next turn: the change is told in
     // one go.
     control->show();
+    showReason(index);
 }
 
 int ReadyContent::fitHeight(int limit)

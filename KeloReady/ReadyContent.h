@@ -1,18 +1,22 @@
 #pragma once
 
 #include "KeloReady/ReadyItem.h"
+#include "platform/desktop/AccessPlace.h"
+#include "platform/files/AccessBlock.h"
 
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class StatusMark;
+class WrappingLabel;
 
 // The texts the readiness window is built from.
 struct ReadyTexts {
@@ -23,9 +27,11 @@ struct ReadyTexts {
 
 // The readiness window's content: the header with icon, heading, purpose
 // line and count; the bordered list with one row per item (separators
-// between rows) and a settings button for every missing item, tagged with
-// the item's index in its "tag" property; the instruction and the
-// reassurance line. The list scrolls inside the content when the content
+// between rows) and, for every missing item, why it is missing where the
+// item tells, and a button to the place where that is changed (the
+// settings page where it tells no reason), tagged with the item's index in
+// its "tag" property; the instruction for the places the buttons open, and
+// the reassurance line. The list scrolls inside the content when the content
 // is given less height than it needs; nothing else does.
 //
 // Made once for the grant state the items report then; later states are
@@ -36,6 +42,8 @@ class ReadyContent : public QWidget {
 
 public:
     using ButtonMade = std::function<void(QPushButton &)>;
+    // Why each item is missing, as far as known; empty for the others.
+    using Reasons = QList<std::optional<platform::AccessReason>>;
 
     // The content is `width` wide. `onButton` is called for each settings
     // button made, now and later.
@@ -44,6 +52,8 @@ public:
 
     // The grant state of every item, asked now, in item order.
     static QList<bool> grantsOf(const QList<ReadyItem> &items);
+    // Why each item that `granted` marks missing is missing, asked now.
+    static Reasons reasonsOf(const QList<ReadyItem> &items, const QList<bool> &granted);
 
     // Shows `granted` (one entry per item): changes the rows whose state
     // differs from the one shown and the count when it differs, and leaves
@@ -51,6 +61,10 @@ public:
     // the focus to the next missing item's button. Returns true when
     // anything changed.
     bool showGrants(const QList<bool> &granted);
+    // The same, and the reasons: a missing row whose reason changed says
+    // the new one, and its button what it opens now, in place. A reason
+    // not known at the moment leaves the one shown.
+    bool showStates(const QList<bool> &granted, const Reasons &reasons);
     const QList<bool> &shownGrants() const { return m_shown; }
 
     // The settings button of item `index`, while the item is missing.
@@ -66,15 +80,27 @@ private:
         QWidget *row = nullptr;
         StatusMark *mark = nullptr;
         QWidget *control = nullptr;
+        QWidget *textColumn = nullptr;
+        WrappingLabel *reason = nullptr; // made when a reason is first shown
     };
 
     QWidget *makeControl(qsizetype index, bool granted);
     void showRow(qsizetype index, bool granted);
+    // The row's reason and its control for the reason now known.
+    void showReasonChange(qsizetype index);
+    void showReason(qsizetype index);
+    // What the missing row `index` says on its button; empty for none.
+    QString buttonText(qsizetype index) const;
+    QString description(qsizetype index) const;
+    void showInstruction();
     void focusNextMissing(qsizetype after);
 
     QList<ReadyItem> m_items;
     ButtonMade m_onButton;
     QList<bool> m_shown;
+    Reasons m_reasons;
+    QString m_appName;
+    QLabel *m_instruction = nullptr;
     QList<Row> m_rows;
     qsizetype m_granted = 0;
     QLabel *m_progress = nullptr;
@@ -87,3 +113,7 @@ private:
 QString purposeText(const QString &purpose, qsizetype required, qsizetype recommended);
 QString progressText(qsizetype granted, qsizetype total);
 QString instructionText(const QString &appName);
+// The instruction for the places the missing rows' buttons open (each
+// place said once, in a fixed order), and for the settings page where a
+// missing item tells no reason.
+QString instructionText(const QString &appName, const QList<platform::AccessPlace> &places, bool settingsPage);

@@ -1,6 +1,7 @@
 #include "KeloReady/UseReadyWindow.h"
 
 #include "KeloReady/ReadyContent.h"
+#include "platform/desktop/AccessPlace.h"
 #include "platform/desktop/SettingsOpener.h"
 #include "platform/desktop/UserDefaults.h"
 #include "platform/windows/Fronting.h"
@@ -18,7 +19,9 @@
 namespace {
 
 // Offers the item's once-only step (at most once per item name for this
-// user, across runs), then opens its settings page.
+// user, across runs), then opens its settings page, or, for an item that
+// tells why it is missing, the place where that is changed, for the reason
+// it has now.
 void openSettingsFor(const ReadyItem &item)
 {
     if (item.hasAskOnce()) {
@@ -27,6 +30,11 @@ void openSettingsFor(const ReadyItem &item)
             platform::setBool(key, true);
             item.askOnce();
         }
+    }
+    if (item.tellsWhyMissing()) {
+        if (const std::optional<platform::AccessReason> reason = item.whyMissing())
+            platform::openAccessPlace(*reason);
+        return;
     }
     const QUrl url(item.settingsURL(), QUrl::StrictMode);
     if (url.isValid() && !url.scheme().isEmpty())
@@ -112,9 +120,9 @@ void UseReadyWindow::refresh(const QList<bool> &granted)
 {
     if (!m_content)
         return;
-    // Only rows whose state changed are touched; when none did, nothing
-    // on screen or on the accessibility bus changes.
-    if (m_content->showGrants(granted))
+    // Only rows whose state or reason changed are touched; when none did,
+    // nothing on screen or on the accessibility bus changes.
+    if (m_content->showStates(granted, ReadyContent::reasonsOf(m_items, granted)))
         m_heightLimit.reset();
     fitToScreen();
 }

@@ -61,7 +61,8 @@ public:
     // Stops the tick and puts the window away for good. Not a user close.
     void close();
 
-    // What a settings button does; `index` is the pressed item's index.
+    // What a settings button does; `index` is the pressed item's index. An
+    // item that tells why it is missing opens the place for its reason.
     void openSettings(qsizetype index);
 
     // Builds the whole content afresh for the current grant state, making
