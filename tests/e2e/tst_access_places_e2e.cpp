@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -20,7 +21,7 @@ namespace {
 
 const QString UserName = QStringLiteral("kelo-e2e");
 const QString FilesClass = QStringLiteral("org.gnome.Nautilus");
-const QString PressClass = QStringLiteral("kelo_access_press");
+const QString ReadyClass = QStringLiteral("KeloReady");
 
 // GNOME Files as the one file manager of the user's session.
 const QByteArray NautilusService = "[D-BUS Service]\n"
@@ -64,14 +65,18 @@ private slots:
     void driveNotConnectedShowsWhereItWouldBe();
 
 private:
-    // Starts the press window as the user, with one button per path; its
+    // Starts KeloReady as the user with `arguments` (label=path); its
     // window, or 0.
-    quint64 startPresses(const QList<QByteArray> &paths);
-    // Presses button `index` (from 0) of the press window as a user would.
-    bool press(quint64 window, int index);
+    quint64 startReady(const QStringList &arguments);
+    // Presses the focused button of the readiness window with the keyboard,
+    // as a user does: the window activated, then Space.
+    bool pressButton(quint64 window);
+    // Whether KeloReady ended by itself within `timeoutMs`, with status 0
+    // and nothing on stdout or stderr.
+    bool readyEndedQuietly(int timeoutMs);
 
     std::unique_ptr<OrdinaryUser> m_user;
-    std::unique_ptr<QProcess> m_presses;
+    std::unique_ptr<QProcess> m_ready;
     QTemporaryDir m_rootDir;
 };
 
@@ -93,54 +98,62 @@ void TestAccessPlacesE2E::initTestCase()
 
 void TestAccessPlacesE2E::cleanup()
 {
-    if (m_presses) {
-        m_presses->kill();
-        m_presses->waitForFinished();
-        m_presses.reset();
+    if (m_ready) {
+        m_ready->kill();
+        m_ready->waitForFinished();
+        m_ready.reset();
     }
     for (const quint64 window : windowsOfClass(FilesClass))
         closeThroughWindowManager(window);
     waitUntil([] { return windowsOfClass(FilesClass).isEmpty(); }, 10000);
 }
 
-quint64 TestAccessPlacesE2E::startPresses(const QList<QByteArray> &paths)
+quint64 TestAccessPlacesE2E::startReady(const QStringList &arguments)
 {
-    QStringList arguments;
-    for (const QByteArray &path : paths)
-        arguments.append(QString::fromUtf8(path));
-    m_presses = std::make_unique<QProcess>();
-    m_presses->start(m_user->program(), m_user->arguments(QStringLiteral(KELO_ACCESS_PRESS), arguments));
-    return waitForWindow(PressClass, 20000);
+    m_ready = std::make_unique<QProcess>();
+    m_ready->start(m_user->program(), m_user->arguments(QStringLiteral(KELO_READY), arguments));
+    return waitForWindow(ReadyClass, 20000);
 }
 
-bool TestAccessPlacesE2E::press(quint64 window, int index)
+bool TestAccessPlacesE2E::pressButton(quint64 window)
 {
-    const QRect area = clientGeometry(window);
-    // The buttons stack from the layout's margin down, 40 high, 6 apart.
-    const int x = area.x() + 40;
-    const int y = area.y() + 11 + 20 + index * 46;
-    return input({u"mousemove"_qs, QString::number(x), QString::number(y), u"click"_qs, u"1"_qs});
+    if (!xdotool({u"windowactivate"_qs, u"--sync"_qs, QString::number(window)}))
+        return false;
+    if (!waitUntil([window] { return activeWindow() == window; }, 5000))
+        return false;
+    return xdotool({u"key"_qs, u"space"_qs});
 }
 
-// (a) The user's own folder of mode 000: its properties come up, in front,
-// from GNOME Files running as that user. Before it, root's folder of mode
-// 700 was pressed: nothing this user can change, so nothing is started for
-// it (no second window, none before this one).
+bool TestAccessPlacesE2E::readyEndedQuietly(int timeoutMs)
+{
+    if (!m_ready->waitForFinished(timeoutMs))
+        return false;
+    const bool quiet = m_ready->exitStatus() == QProcess::NormalExit && m_ready->exitCode() == 0
+        && m_ready->readAllStandardOutput().isEmpty() && m_ready->readAllStandardError().isEmpty();
+    m_ready.reset();
+    return quiet;
+}
+
+// (a) The user's own folder of mode 000 and root's folder of mode 700.
+// Root's row has no button: nothing this user can change, nothing started.
+// The own folder's button brings its properties up, in front, from GNOME
+// Files running as that user; the access given there ends the window.
 void TestAccessPlacesE2E::ownClosedFolderShowsItsPropertiesInFront()
 {
     const QString places = m_user->home() + u"/kelo-places"_qs;
-    QVERIFY(m_user->run(u"mkdir"_qs, {u"-p"_qs, places + u"/写真"_qs}));
-    QVERIFY(m_user->run(u"chmod"_qs, {u"000"_qs, places + u"/写真"_qs}));
+    const QString photos = places + u"/写真"_qs;
+    QVERIFY(m_user->run(u"mkdir"_qs, {u"-p"_qs, photos}));
+    QVERIFY(m_user->run(u"chmod"_qs, {u"000"_qs, photos}));
     const QString rootsFolder = m_rootDir.filePath(u"私物"_qs);
     QVERIFY(QDir().mkpath(rootsFolder));
     QFile::setPermissions(m_rootDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
                                                 | QFile::ExeOther);
     QFile::setPermissions(rootsFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    const quint64 presses = startPresses({rootsFolder.toUtf8(), (places + u"/写真"_qs).toUtf8()});
-    QVERIFY(presses);
-    QVERIFY(press(presses, 0));
-    QVERIFY(press(presses, 1));
+    const quint64 ready = startReady({u"私物="_qs + rootsFolder, u"写真="_qs + photos});
+    QVERIFY(ready);
+    // The one button is the own folder's: Space presses it.
+    QVERIFY(pressButton(ready));
     QVERIFY(waitUntil([] { return !windowsOfClass(FilesClass).isEmpty(); }));
     const quint64 properties = windowsOfClass(FilesClass).first();
     QVERIFY(ownedBy(properties, m_user->uid()));
@@ -148,25 +161,43 @@ void TestAccessPlacesE2E::ownClosedFolderShowsItsPropertiesInFront()
     // In front: the window manager made it the active window.
     QVERIFY(waitUntil([properties] { return activeWindow() == properties; }, 5000));
     QCOMPARE(windowsOfClass(FilesClass).size(), 1);
+
+    // The owner opens its folder to itself, and the administrator root's
+    // to everyone: every folder can be listed, and the window ends.
+    QVERIFY(m_user->run(u"chmod"_qs, {u"700"_qs, photos}));
+    QFile::setPermissions(rootsFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                           | QFile::ExeOther);
+    QVERIFY(readyEndedQuietly(10000));
 }
 
-// (b) A folder on a drive that isn't connected: GNOME Files at the user's
-// removable-media folder, where the drive comes when it is connected.
+// (b) A folder on a drive that isn't connected: the button shows the
+// user's removable-media folder, where the drive comes when it is
+// connected; once it is (a tmpfs mounted there, the folder made), the
+// window ends by itself.
 void TestAccessPlacesE2E::driveNotConnectedShowsWhereItWouldBe()
 {
     const QString media = u"/media/"_qs + UserName;
     QVERIFY(QDir().mkpath(media));
     const QString drive = media + u"/KELO-SD"_qs;
     QDir(drive).removeRecursively();
-    const quint64 presses = startPresses({(drive + u"/写真"_qs).toUtf8()});
-    QVERIFY(presses);
-    QVERIFY(press(presses, 0));
+    const quint64 ready = startReady({u"SD="_qs + drive + u"/写真"_qs});
+    QVERIFY(ready);
+    QVERIFY(pressButton(ready));
     QVERIFY(waitUntil([] { return !windowsOfClass(FilesClass).isEmpty(); }));
     const quint64 folder = windowsOfClass(FilesClass).first();
     QVERIFY(ownedBy(folder, m_user->uid()));
     // Titled "読み込み中…" (loading) at first, then by the folder shown.
     QVERIFY(waitUntil([folder] { return windowName(folder) == UserName; }, 10000));
     QVERIFY(waitUntil([folder] { return activeWindow() == folder; }, 5000));
+
+    QVERIFY(QDir().mkpath(drive));
+    QCOMPARE(::mount("KELO-SD", QFile::encodeName(drive).constData(), "tmpfs", 0,
+                     QByteArray("size=1m,uid=" + QByteArray::number(m_user->uid())).constData()),
+             0);
+    QVERIFY(m_user->run(u"mkdir"_qs, {drive + u"/写真"_qs}));
+    const bool ended = readyEndedQuietly(10000);
+    ::umount(QFile::encodeName(drive).constData());
+    QVERIFY(ended);
 }
 
 QTEST_GUILESS_MAIN(TestAccessPlacesE2E)
