@@ -162,6 +162,18 @@ void TestAccessPlacesE2E::ownClosedFolderShowsItsPropertiesInFront()
     QVERIFY(waitUntil([properties] { return activeWindow() == properties; }, 5000));
     QCOMPARE(windowsOfClass(FilesClass).size(), 1);
 
+    // Closed now, the readiness window only goes away; leaving the
+    // properties for another application brings it back.
+    QVERIFY(closeThroughWindowManager(ready));
+    QVERIFY(waitUntil([] { return !windowVisible(ReadyClass); }, 5000));
+    QVERIFY(xdotool({u"windowactivate"_qs, u"--sync"_qs, QString::number(properties)}));
+    QVERIFY(!windowVisible(ReadyClass));
+    Program other(u"xterm"_qs, {u"-class"_qs, u"KeloOther"_qs, u"-e"_qs, u"sleep"_qs, u"120"_qs});
+    const quint64 otherWindow = waitForWindow(u"KeloOther"_qs);
+    QVERIFY(otherWindow);
+    QVERIFY(xdotool({u"windowactivate"_qs, u"--sync"_qs, QString::number(otherWindow)}));
+    QVERIFY(waitUntil([] { return windowVisible(ReadyClass); }, 5000));
+
     // The owner opens its folder to itself, and the administrator root's
     // to everyone: every folder can be listed, and the window ends.
     QVERIFY(m_user->run(u"chmod"_qs, {u"700"_qs, photos}));
