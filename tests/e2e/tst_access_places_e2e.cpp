@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
 
@@ -27,6 +28,13 @@ const QString ReadyClass = QStringLiteral("KeloReady");
 const QByteArray NautilusService = "[D-BUS Service]\n"
                                    "Name=org.freedesktop.FileManager1\n"
                                    "Exec=/usr/bin/nautilus --gapplication-service\n";
+
+// GNOME's settings, D-Bus activated as GNOME starts them.
+const QByteArray SettingsService = "[D-BUS Service]\n"
+                                   "Name=org.gnome.Settings\n"
+                                   "Exec=/usr/bin/gnome-control-center --gapplication-service\n";
+const QString SettingsClass = QStringLiteral("gnome-control-center");
+const QString SandboxedApp = QStringLiteral("org.kelo.Brindol");
 
 // The process that owns `window`, and whether it is the user's.
 bool ownedBy(quint64 window, uint uid)
@@ -63,6 +71,7 @@ private slots:
     void cleanup();
     void ownClosedFolderShowsItsPropertiesInFront();
     void driveNotConnectedShowsWhereItWouldBe();
+    void outsideTheSandboxOpensTheApplicationsPermissions();
 
 private:
     // Starts KeloReady as the user with `arguments` (label=path); its
@@ -86,12 +95,13 @@ void TestAccessPlacesE2E::initTestCase()
         QSKIP("no test session");
     if (::geteuid() != 0)
         QSKIP("an ordinary user's case needs root to make the user");
-    for (const char *tool : {"nautilus", "setpriv", "useradd", "dbus-daemon"}) {
+    for (const char *tool : {"nautilus", "setpriv", "useradd", "dbus-daemon", "bwrap", "gnome-control-center"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
     }
     m_user = std::make_unique<OrdinaryUser>(UserName, QList<std::pair<QString, QByteArray>>{
-                                                          {u"org.freedesktop.FileManager1.service"_qs, NautilusService}});
+                                                          {u"org.freedesktop.FileManager1.service"_qs, NautilusService},
+                                                          {u"org.gnome.Settings.service"_qs, SettingsService}});
     QVERIFY2(m_user->failure().isEmpty(), qPrintable(m_user->failure()));
     QVERIFY(m_rootDir.isValid());
 }
@@ -103,9 +113,11 @@ void TestAccessPlacesE2E::cleanup()
         m_ready->waitForFinished();
         m_ready.reset();
     }
-    for (const quint64 window : windowsOfClass(FilesClass))
-        closeThroughWindowManager(window);
-    waitUntil([] { return windowsOfClass(FilesClass).isEmpty(); }, 10000);
+    for (const QString &place : {FilesClass, SettingsClass}) {
+        for (const quint64 window : windowsOfClass(place))
+            closeThroughWindowManager(window);
+        waitUntil([place] { return windowsOfClass(place).isEmpty(); }, 10000);
+    }
 }
 
 quint64 TestAccessPlacesE2E::startReady(const QStringList &arguments)
@@ -210,6 +222,46 @@ void TestAccessPlacesE2E::driveNotConnectedShowsWhereItWouldBe()
     const bool ended = readyEndedQuietly(10000);
     ::umount(QFile::encodeName(drive).constData());
     QVERIFY(ended);
+}
+
+// (d) In a sandbox laid out as Flatpak lays it (its description in
+// /.flatpak-info, the user's runtime folder and bus, the downloads folder
+// and nothing else of home), a folder outside it: the button opens GNOME
+// Settings' page of the application's permissions, reached over the
+// session bus alone (GNOME Settings is started by the bus, outside).
+void TestAccessPlacesE2E::outsideTheSandboxOpensTheApplicationsPermissions()
+{
+    const QString photos = m_user->home() + u"/Pictures/写真"_qs;
+    QVERIFY(m_user->run(u"mkdir"_qs, {u"-p"_qs, photos, m_user->home() + u"/Downloads"_qs}));
+    QTemporaryFile info;
+    QVERIFY(info.open());
+    info.write(QStringLiteral("[Application]\nname=%1\n\n[Context]\nfilesystems=xdg-download;\n")
+                   .arg(SandboxedApp)
+                   .toUtf8());
+    info.flush();
+    info.setPermissions(QFile::ReadOwner | QFile::ReadOther);
+    const QString ready = QStringLiteral(KELO_READY);
+    const QString build = ready.left(ready.lastIndexOf(u"/KeloReady/"_qs));
+    const QStringList sandbox{
+        u"--ro-bind"_qs, u"/usr"_qs, u"/usr"_qs, u"--ro-bind"_qs, u"/etc"_qs, u"/etc"_qs,
+        u"--ro-bind"_qs, u"/var"_qs, u"/var"_qs, u"--symlink"_qs, u"usr/lib"_qs, u"/lib"_qs,
+        u"--symlink"_qs, u"usr/lib64"_qs, u"/lib64"_qs, u"--symlink"_qs, u"usr/bin"_qs, u"/bin"_qs,
+        u"--proc"_qs, u"/proc"_qs, u"--dev"_qs, u"/dev"_qs, u"--tmpfs"_qs, u"/tmp"_qs,
+        u"--ro-bind"_qs, u"/tmp/.X11-unix"_qs, u"/tmp/.X11-unix"_qs,
+        u"--bind"_qs, m_user->runtime(), m_user->runtime(),
+        u"--bind"_qs, m_user->home() + u"/Downloads"_qs, m_user->home() + u"/Downloads"_qs,
+        u"--ro-bind"_qs, build, build, u"--ro-bind"_qs, info.fileName(), u"/.flatpak-info"_qs,
+        u"--setenv"_qs, u"XDG_CURRENT_DESKTOP"_qs, u"GNOME"_qs, u"--die-with-parent"_qs, u"--"_qs, ready,
+        u"写真="_qs + photos};
+    m_ready = std::make_unique<QProcess>();
+    m_ready->start(m_user->program(), m_user->arguments(u"bwrap"_qs, sandbox));
+    const quint64 window = waitForWindow(ReadyClass, 20000);
+    QVERIFY(window);
+    QVERIFY(pressButton(window));
+    QVERIFY(waitUntil([] { return !windowsOfClass(SettingsClass).isEmpty(); }));
+    const quint64 settings = windowsOfClass(SettingsClass).first();
+    QVERIFY(ownedBy(settings, m_user->uid()));
+    QVERIFY(waitUntil([settings] { return activeWindow() == settings; }, 5000));
 }
 
 QTEST_GUILESS_MAIN(TestAccessPlacesE2E)

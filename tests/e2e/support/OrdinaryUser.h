@@ -26,6 +26,7 @@ public:
     QString name() const { return m_name; }
     uint uid() const { return m_uid; }
     QString home() const { return m_home; }
+    QString runtime() const { return m_runtime; }
 
     // `program` with `arguments` as that user (setpriv), in Japanese, on the
     // test display and the user's own bus.
