@@ -87,7 +87,7 @@ QString instructionOf(const UseReadyWindow &ready)
     return ready.window()->findChild<QLabel *>(u"instruction"_qs)->text();
 }
 
-const QString OwnInstruction = u"開いたプロパティで「アクセス権」を開き、所有者の「アクセス」を「作成と削除」にしてください。"_qs;
+const QString OwnInstruction = u"開いたプロパティで「Permissions」を開き、所有者の「アクセス」を「作成と削除」にしてください。"_qs;
 const QString FileManagerInstruction = u"開いたフォルダで、ドライブや共有をつなぐか、フォルダの今の場所を確かめてください。"_qs;
 const QString OwnerInstruction = u"ほかのユーザーのフォルダは、持ち主か管理者に開けるようにしてもらってください。"_qs;
 const QString SandboxInstruction =
