@@ -1,16 +1,16 @@
 #include "platform/linux/AccessPlaceTexts.h"
 
-// The quoted labels, as the programs' own Japanese translations have them:
-// GNOME Files (nautilus 43): the properties window's "Permissions" row
-// (「アクセス権」) leads to the owner's "Access" (「アクセス」), of which
-// "Create and delete files" (「作成と削除」) lets the owner list, open and
-// replace what the folder holds. Dolphin (KIO 5): the properties dialog's
-// "Permissions" tab (「パーミッション」), the owner's "Can View & Modify
-// Content" (「内容の変更、表示が可能」). GNOME Settings 43: an application's
-// "Built-in Permissions" (「組み込みの権限」) list its "File System"
-// (「ファイルシステム」) folders and switch nothing. KDE's Flatpak module
-// has no Japanese translation: "Filesystem Access". A sandbox sees a
-// change of its folders only when the application starts again.
+// The quoted labels, as the programs show them in Japanese (Debian 12):
+// GNOME Files 43's properties window has a "Permissions" row, left
+// untranslated, that leads to the owner's 「アクセス」, of which 「作成と削除」
+// (create and delete files) lets the owner list, open and replace what the
+// folder holds. Dolphin's properties dialog (KIO 5) has the tab
+// 「パーミッション」, where the owner's 「内容の変更、表示が可能」 does the same.
+// GNOME Settings 43 lists an application's 「組み込みの権限」 (built-in
+// permissions) with its 「ファイルシステム」 folders and switches nothing.
+// KDE's Flatpak module has no Japanese translation: "Filesystem Access".
+// A sandbox sees a change of its folders only when the application starts
+// again.
 
 namespace platform {
 
@@ -29,7 +29,7 @@ QString accessPlaceInstructionOn(AccessPlace place, const QString &appName, cons
     switch (place) {
     case AccessPlace::FolderProperties:
         return plasma ? QStringLiteral("開いたプロパティの「パーミッション」で、所有者を「内容の変更、表示が可能」にしてください。")
-                      : QStringLiteral("開いたプロパティで「アクセス権」を開き、所有者の「アクセス」を「作成と削除」にしてください。");
+                      : QStringLiteral("開いたプロパティで「Permissions」を開き、所有者の「アクセス」を「作成と削除」にしてください。");
     case AccessPlace::FileManager:
         return QStringLiteral("開いたフォルダで、ドライブや共有をつなぐか、フォルダの今の場所を確かめてください。");
     case AccessPlace::ApplicationPermissions:

@@ -307,11 +307,11 @@ void TestAccessReason::instructionsNameWhatThePlaceOffers_data()
     QTest::addColumn<QString>("instruction");
     QTest::newRow("properties, GNOME Files")
         << AccessPlace::FolderProperties << u"GNOME"_qs
-        << u"開いたプロパティで「アクセス権」を開き、所有者の「アクセス」を「作成と削除」にしてください。"_qs;
+        << u"開いたプロパティで「Permissions」を開き、所有者の「アクセス」を「作成と削除」にしてください。"_qs;
     QTest::newRow("properties, Dolphin") << AccessPlace::FolderProperties << u"KDE"_qs
                                          << u"開いたプロパティの「パーミッション」で、所有者を「内容の変更、表示が可能」にしてください。"_qs;
     QTest::newRow("properties, a desktop without its own") << AccessPlace::FolderProperties << u"XFCE"_qs
-                                                           << u"開いたプロパティで「アクセス権」を開き、所有者の「アクセス」を「作成と削除」にしてください。"_qs;
+                                                           << u"開いたプロパティで「Permissions」を開き、所有者の「アクセス」を「作成と削除」にしてください。"_qs;
     QTest::newRow("file manager") << AccessPlace::FileManager << u"KDE"_qs
                                   << u"開いたフォルダで、ドライブや共有をつなぐか、フォルダの今の場所を確かめてください。"_qs;
     QTest::newRow("sandbox, Plasma")
