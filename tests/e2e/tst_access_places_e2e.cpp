@@ -33,6 +33,10 @@ const QByteArray NautilusService = "[D-BUS Service]\n"
 const QByteArray SettingsService = "[D-BUS Service]\n"
                                    "Name=org.gnome.Settings\n"
                                    "Exec=/usr/bin/gnome-control-center --gapplication-service\n";
+// The accessibility bus, through which the properties window is read.
+const QByteArray AccessibilityService = "[D-BUS Service]\n"
+                                        "Name=org.a11y.Bus\n"
+                                        "Exec=/usr/libexec/at-spi-bus-launcher\n";
 const QString SettingsClass = QStringLiteral("gnome-control-center");
 const QString SandboxedApp = QStringLiteral("org.kelo.Brindol");
 
@@ -83,6 +87,9 @@ private:
     // Whether KeloReady ended by itself within `timeoutMs`, with status 0
     // and nothing on stdout or stderr.
     bool readyEndedQuietly(int timeoutMs);
+    // Clicks the middle of the object of `role` named `name` in GNOME
+    // Files' `window`, found through the accessibility bus as the user.
+    bool clickInFiles(quint64 window, const QString &role, const QString &name);
 
     std::unique_ptr<OrdinaryUser> m_user;
     std::unique_ptr<QProcess> m_ready;
@@ -101,7 +108,8 @@ void TestAccessPlacesE2E::initTestCase()
     }
     m_user = std::make_unique<OrdinaryUser>(UserName, QList<std::pair<QString, QByteArray>>{
                                                           {u"org.freedesktop.FileManager1.service"_qs, NautilusService},
-                                                          {u"org.gnome.Settings.service"_qs, SettingsService}});
+                                                          {u"org.gnome.Settings.service"_qs, SettingsService},
+                                                          {u"org.a11y.Bus.service"_qs, AccessibilityService}});
     QVERIFY2(m_user->failure().isEmpty(), qPrintable(m_user->failure()));
     QVERIFY(m_rootDir.isValid());
 }
@@ -146,6 +154,21 @@ bool TestAccessPlacesE2E::readyEndedQuietly(int timeoutMs)
     return quiet;
 }
 
+bool TestAccessPlacesE2E::clickInFiles(quint64 window, const QString &role, const QString &name)
+{
+    QProcess client;
+    client.start(m_user->program(), m_user->arguments(u"/usr/bin/python3"_qs, {QStringLiteral(KELO_A11Y_CLIENT),
+                                                                                u"extents"_qs, FilesClass, role, name}));
+    if (!client.waitForFinished(30000) || client.exitCode() != 0)
+        return false;
+    const QList<QByteArray> box = client.readAllStandardOutput().simplified().split(' ');
+    if (box.size() != 4)
+        return false;
+    const QPoint inWindow(box[0].toInt() + box[2].toInt() / 2, box[1].toInt() + box[3].toInt() / 2);
+    const QPoint onScreen = clientGeometry(window).topLeft() + inWindow;
+    return input({u"mousemove"_qs, QString::number(onScreen.x()), QString::number(onScreen.y()), u"click"_qs, u"1"_qs});
+}
+
 // (a) The user's own folder of mode 000 and root's folder of mode 700.
 // Root's row has no button: nothing this user can change, nothing started.
 // The own folder's button brings its properties up, in front, from GNOME
@@ -186,12 +209,23 @@ void TestAccessPlacesE2E::ownClosedFolderShowsItsPropertiesInFront()
     QVERIFY(xdotool({u"windowactivate"_qs, u"--sync"_qs, QString::number(otherWindow)}));
     QVERIFY(waitUntil([] { return windowVisible(ReadyClass); }, 5000));
 
-    // The owner opens its folder to itself, and the administrator root's
-    // to everyone: every folder can be listed, and the window ends.
-    QVERIFY(m_user->run(u"chmod"_qs, {u"700"_qs, photos}));
+    // The administrator opens root's folder to everyone; the window waits
+    // for the user's own.
     QFile::setPermissions(rootsFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
                                            | QFile::ExeOther);
+    // The user goes back to the properties, opens "Permissions", and there
+    // gives the owner "作成と削除" (create and delete: list, open and
+    // replace), the third of the owner's choices.
+    QVERIFY(xdotool({u"windowactivate"_qs, u"--sync"_qs, QString::number(properties)}));
+    QVERIFY(waitUntil([properties] { return activeWindow() == properties; }, 5000));
+    QVERIFY(clickInFiles(properties, u"list item"_qs, u"Permissions"_qs));
+    QVERIFY(clickInFiles(properties, u"combo box"_qs, u"アクセス"_qs));
+    QVERIFY(waitUntil([] { return windowsOfClass(FilesClass).size() > 1; }, 5000)); // its choices
+    QVERIFY(input({u"key"_qs, u"Home"_qs, u"Down"_qs, u"Down"_qs, u"Return"_qs}));
     QVERIFY(readyEndedQuietly(10000));
+    struct stat info{};
+    QCOMPARE(::stat(QFile::encodeName(photos).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0700u);
 }
 
 // (b) A folder on a drive that isn't connected: the button shows the
