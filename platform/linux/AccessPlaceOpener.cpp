@@ -6,7 +6,7 @@
 #include "platform/linux/SessionBus.h"
 #include "platform/linux/SettingsPrograms.h"
 
-#include <QDBusConnectionInterface>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 
@@ -18,16 +18,25 @@ namespace platform {
 
 namespace {
 
+// A bus daemon answers these at once; one that doesn't is given up on
+// rather than holding the press.
+constexpr int DaemonTimeout = 500;
+
 // Whether `service` has an owner on `bus` or the bus would start one. Asked
 // first: a call to a name nobody can take fails only after its timeout.
 bool answers(QDBusConnection &bus, const QString &service)
 {
-    QDBusConnectionInterface *daemon = bus.interface();
-    if (!daemon)
-        return false;
-    if (daemon->isServiceRegistered(service).value())
+    const auto ask = [&bus](const QString &method, const QVariantList &arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                              QStringLiteral("/org/freedesktop/DBus"),
+                                                              QStringLiteral("org.freedesktop.DBus"), method);
+        message.setArguments(arguments);
+        const QDBusMessage reply = bus.call(message, QDBus::Block, DaemonTimeout);
+        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0) : QVariant();
+    };
+    if (ask(QStringLiteral("NameHasOwner"), {service}).toBool())
         return true;
-    return daemon->activatableServiceNames().value().contains(service);
+    return ask(QStringLiteral("ListActivatableNames"), {}).toStringList().contains(service);
 }
 
 // Sent expecting a reply, which is then ignored: a call marked as wanting
