@@ -76,6 +76,7 @@ private slots:
     void ownClosedFolderShowsItsPropertiesInFront();
     void driveNotConnectedShowsWhereItWouldBe();
     void outsideTheSandboxOpensTheApplicationsPermissions();
+    void noFileManagerOnTheBusOpensTheParentFolder();
 
 private:
     // Starts KeloReady as the user with `arguments` (label=path); its
@@ -296,6 +297,41 @@ void TestAccessPlacesE2E::outsideTheSandboxOpensTheApplicationsPermissions()
     const quint64 settings = windowsOfClass(SettingsClass).first();
     QVERIFY(ownedBy(settings, m_user->uid()));
     QVERIFY(waitUntil([settings] { return activeWindow() == settings; }, 5000));
+}
+
+// (e) A session whose bus offers no file manager: the own folder's button
+// opens the folder that holds it in the default file manager (xdg-open),
+// as another user with a bus of its own.
+void TestAccessPlacesE2E::noFileManagerOnTheBusOpensTheParentFolder()
+{
+    if (QStandardPaths::findExecutable(u"xdg-open"_qs).isEmpty())
+        QSKIP("xdg-open is not installed");
+    OrdinaryUser plain(UserName + u"-plain"_qs, {});
+    QVERIFY2(plain.failure().isEmpty(), qPrintable(plain.failure()));
+    const QString parent = plain.home() + u"/kelo-held"_qs;
+    const QString photos = parent + u"/写真"_qs;
+    QVERIFY(plain.run(u"mkdir"_qs, {u"-p"_qs, photos}));
+    QVERIFY(plain.run(u"chmod"_qs, {u"000"_qs, photos}));
+    m_ready = std::make_unique<QProcess>();
+    m_ready->start(plain.program(), plain.arguments(QStringLiteral(KELO_READY), {u"写真="_qs + photos}));
+    const quint64 ready = waitForWindow(ReadyClass, 20000);
+    QVERIFY(ready);
+    QVERIFY(pressButton(ready));
+    // Whichever file manager is the default for folders.
+    quint64 shown = 0;
+    QVERIFY(waitUntil([&shown] {
+        const QList<quint64> windows = windowsOfClass(FilesClass) + windowsOfClass(u"dolphin"_qs);
+        for (const quint64 window : windows) {
+            if (windowName(window).startsWith(u"kelo-held"_qs))
+                shown = window;
+        }
+        return shown != 0;
+    }));
+    QVERIFY(ownedBy(shown, plain.uid()));
+    m_ready->kill();
+    m_ready->waitForFinished();
+    m_ready.reset();
+    closeThroughWindowManager(shown);
 }
 
 QTEST_GUILESS_MAIN(TestAccessPlacesE2E)
