@@ -341,12 +341,25 @@ void TestAccessReason::onThisMachine_data()
     QTest::newRow("a file") << u"file"_qs << AccessBlock::NotAFolder;
     QTest::newRow("nothing") << u"nothing"_qs << AccessBlock::NotFound;
     QTest::newRow("an open folder") << u"open"_qs << AccessBlock::None;
+    QTest::newRow("root's home") << u"/root"_qs << AccessBlock::OtherOwner;
 }
 
 void TestAccessReason::onThisMachine()
 {
     QFETCH(QString, made);
     QFETCH(AccessBlock, block);
+    if (made.startsWith(u'/')) {
+        // A folder of another user that is there already.
+        const QByteArray path = QFile::encodeName(made);
+        struct stat status {};
+        if (::stat(path.constData(), &status) != 0 || (status.st_mode & S_IROTH))
+            QSKIP("no folder closed to other users there");
+        const AccessReason reason = platform::accessReason(path);
+        QCOMPARE(int(reason.block), int(block));
+        QCOMPARE(reason.owner, u"root"_qs);
+        QCOMPARE(reason.nearestExisting, path);
+        return;
+    }
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"写真"_qs);
