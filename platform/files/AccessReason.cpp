@@ -257,9 +257,9 @@ QString absentDrive(const AccessFacts &facts, const QByteArray &path)
 {
     const QList<QByteArray> mounted = mountPoints(facts.mountInfo);
     const QByteArray holding = deepestHolding(mounted, path);
-    const auto unmounted = [&holding](const QByteArray &root) {
-        return root.size() > holding.size() || !isWithin(root, holding) || holding == "/";
-    };
+    // Both hold the path: the mount that holds it lies above the drive's
+    // folder exactly when nothing is mounted there.
+    const auto unmounted = [&holding](const QByteArray &root) { return holding.size() < root.size(); };
     if (!facts.login.isEmpty()) {
         const QByteArray login = QFile::encodeName(facts.login);
         for (const QByteArray &media : {QByteArray("/media/") + login, QByteArray("/run/media/") + login}) {

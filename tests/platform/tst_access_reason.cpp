@@ -166,6 +166,10 @@ void TestAccessReason::decided_data()
                                                           << u"DISK"_qs;
     QTest::newRow("drive connected, folder not on it") << QByteArray("/media/me/DISK/写真") << ENOENT << disk << none << none
                                                        << AccessBlock::NotFound << QByteArray("/media/me/DISK") << QString();
+    QTest::newRow("something mounted inside the drive's folder")
+        << QByteArray("/media/me/DISK/iso/写真") << ENOENT
+        << QByteArray("44 22 7:0 / /media/me/DISK/iso rw - iso9660 /dev/loop0 ro\n") << none << none
+        << AccessBlock::NotFound << QByteArray("/media/me/DISK") << QString();
     QTest::newRow("the drive's own folder, not connected")
         << QByteArray("/media/me/空き") << ENOENT << none << none << none << AccessBlock::DriveAbsent
         << QByteArray("/media/me/空き") << u"空き"_qs;
