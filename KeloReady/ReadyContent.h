@@ -29,8 +29,8 @@ struct ReadyTexts {
 // line and count; the bordered list with one row per item (separators
 // between rows) and, for every missing item, why it is missing where the
 // item tells, and a button to the place where that is changed (the
-// settings page where it tells no reason), tagged with the item's index in
-// its "tag" property; the instruction for the places the buttons open, and
+// settings page where it tells no reason; none where nothing this user can
+// open changes it), tagged with the item's index in its "tag" property; the instruction for the places the buttons open, and
 // the reassurance line. The list scrolls inside the content when the content
 // is given less height than it needs; nothing else does.
 //
