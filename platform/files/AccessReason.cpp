@@ -328,6 +328,13 @@ AccessReason decideAccessReason(const AccessFacts &facts)
         reason.block = AccessBlock::DriveSilent;
         reason.drive = drive == "/" ? QString() : nameOf(lastPart(drive));
         reason.nearestExisting = parentOf(drive);
+        // The desktop's network places share one mount, whose folder lists
+        // them without asking any of them.
+        const QByteArray network = facts.runtimeDir.isEmpty() ? QByteArray() : cleaned(facts.runtimeDir + "/gvfs");
+        if (drive == network && !partBelow(path, network).isEmpty()) {
+            reason.drive = networkPlaceName(partBelow(path, network));
+            reason.nearestExisting = network;
+        }
         return reason;
     }
 

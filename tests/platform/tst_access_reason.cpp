@@ -201,6 +201,10 @@ void TestAccessReason::decided_data()
                                                        << AccessBlock::DriveSilent << QByteArray("/mnt") << u"nas"_qs;
     QTest::newRow("ssh link dropped (ENOTCONN)") << QByteArray("/home/me/remote/写真") << ENOTCONN << sshfs << none << none
                                                  << AccessBlock::DriveSilent << QByteArray("/home/me") << u"remote"_qs;
+    QTest::newRow("desktop's network share not answering")
+        << QByteArray("/run/user/1000/gvfs/smb-share:server=nas,share=photos/2024") << EHOSTUNREACH
+        << QByteArray("45 31 0:60 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n") << none << none
+        << AccessBlock::DriveSilent << QByteArray("/run/user/1000/gvfs") << u"photos"_qs;
     QTest::newRow("server down (EHOSTDOWN)") << QByteArray("/mnt/nas") << EHOSTDOWN << nfs << none << none
                                              << AccessBlock::DriveSilent << QByteArray("/mnt") << u"nas"_qs;
     QTest::newRow("the system's own disk failing") << QByteArray("/home/me/写真") << EIO << none << none << none
