@@ -156,8 +156,12 @@ BENCHMARK(BM_Probe)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
 // 1 for one of this user's closed by its mode.
 void BM_Reason(benchmark::State &state)
 {
-    static QTemporaryDir dir;
-    const QByteArray folder = QFile::encodeName(dir.filePath(state.range(0) ? u"closed"_qs : u"gone/写真"_qs));
+    if (state.range(0) && ::geteuid() == 0) {
+        state.SkipWithError("root lists every folder: run as an ordinary user");
+        return;
+    }
+    const QByteArray folder =
+        QFile::encodeName(scratch().filePath(state.range(0) ? u"closed"_qs : u"gone/写真"_qs));
     if (state.range(0) && !QDir().mkpath(QFile::decodeName(folder)))
         state.SkipWithError("no folder");
     if (state.range(0))
