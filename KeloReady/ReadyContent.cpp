@@ -304,6 +304,13 @@ QPushButton *ReadyContent::button(qsizetype index) const
     return qobject_cast<QPushButton *>(m_rows.at(index).control);
 }
 
+std::optional<platform::AccessReason> ReadyContent::shownReason(qsizetype index) const
+{
+    if (index < 0 || index >= m_reasons.size() || m_shown.at(index))
+        return std::nullopt;
+    return m_reasons.at(index);
+}
+
 QString ReadyContent::buttonText(qsizetype index) const
 {
     const std::optional<platform::AccessReason> &reason = m_reasons.at(index);
@@ -370,7 +377,7 @@ void ReadyContent::showInstruction()
             continue;
         if (const std::optional<platform::AccessReason> &reason = m_reasons.at(i))
             places.append(platform::accessPlaceFor(*reason));
-        else if (!m_items.at(i).tellsWhyMissing())
+        else
             settingsPage = true;
     }
     if (const QString text = instructionText(m_appName, places, settingsPage); m_instruction->text() != text)

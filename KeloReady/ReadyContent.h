@@ -67,6 +67,9 @@ public:
     bool showStates(const QList<bool> &granted, const Reasons &reasons);
     const QList<bool> &shownGrants() const { return m_shown; }
 
+    // The reason row `index` shows; empty while it shows none.
+    std::optional<platform::AccessReason> shownReason(qsizetype index) const;
+
     // The settings button of item `index`, while the item is missing.
     QPushButton *button(qsizetype index) const;
 
@@ -115,5 +118,5 @@ QString progressText(qsizetype granted, qsizetype total);
 QString instructionText(const QString &appName);
 // The instruction for the places the missing rows' buttons open (each
 // place said once, in a fixed order), and for the settings page where a
-// missing item tells no reason.
+// missing row says no reason, or where nothing is missing.
 QString instructionText(const QString &appName, const QList<platform::AccessPlace> &places, bool settingsPage);

@@ -109,6 +109,7 @@ private slots:
     void aNewReasonChangesTheRowInPlace_data();
     void aNewReasonChangesTheRowInPlace();
     void aGrantedRowSaysNoReason();
+    void beforeAReasonIsKnownTheSettingsPageIsOffered();
 
 private:
     QList<QUrl> m_opened;
@@ -259,9 +260,11 @@ void TestReadyReasons::aNewReasonChangesTheRowInPlace()
     const int asked = states->reasonsAsked;
     QTRY_VERIFY(states->reasonsAsked >= asked + 6);
     QCOMPARE(shownReason(*ready, 0), reason);
+    // The press opens what the button says.
     if (after) {
         after->click();
-        QCOMPARE(m_places.size(), 0); // nothing known to open right now
+        QCOMPARE(m_places, QList<AccessReason>{reasonOf(to, u"DISK"_qs)});
+        QVERIFY(m_opened.isEmpty());
     }
 }
 
@@ -282,6 +285,28 @@ void TestReadyReasons::aGrantedRowSaysNoReason()
     states->granted[0] = false;
     QTRY_COMPARE(shownReason(*ready, 0), u"「USBメモリ」がつながっていません"_qs);
     QCOMPARE(buttonOf(*ready, 0)->text(), u"場所を開く"_qs);
+}
+
+// A folder whose reason isn't known yet (the listing failed, asking why
+// found it listable): its button says and does what an item without a
+// reason does, until a reason comes.
+void TestReadyReasons::beforeAReasonIsKnownTheSettingsPageIsOffered()
+{
+    const Shared states = std::make_shared<States>(States{{false}, {std::nullopt}});
+    auto ready = makeWindow(states);
+    ready->show();
+    QCOMPARE(shownReason(*ready, 0), QString());
+    QCOMPARE(buttonOf(*ready, 0)->text(), u"設定を開く"_qs);
+    QCOMPARE(instructionOf(*ready), platform::settingsPageInstruction(u"Brindol"_qs));
+    buttonOf(*ready, 0)->click();
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/0"_qs)});
+    QVERIFY(m_places.isEmpty());
+
+    states->reasons[0] = reasonOf(AccessBlock::NotFound);
+    QTRY_COMPARE(buttonOf(*ready, 0)->text(), u"場所を開く"_qs);
+    QCOMPARE(instructionOf(*ready), FileManagerInstruction);
+    buttonOf(*ready, 0)->click();
+    QCOMPARE(m_places, QList<AccessReason>{reasonOf(AccessBlock::NotFound)});
 }
 
 QTEST_MAIN(TestReadyReasons)
