@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
@@ -301,9 +303,22 @@ void TestReadyReasons::beforeAReasonIsKnownTheSettingsPageIsOffered()
     buttonOf(*ready, 0)->click();
     QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/0"_qs)});
     QVERIFY(m_places.isEmpty());
+    // A few ticks with nothing to change go by first.
+    const int asked = states->reasonsAsked;
+    QTRY_VERIFY(states->reasonsAsked >= asked + 3);
 
     states->reasons[0] = reasonOf(AccessBlock::NotFound);
     QTRY_COMPARE(buttonOf(*ready, 0)->text(), u"場所を開く"_qs);
+    // The row grew by the reason's line, and the window with it: the whole
+    // row is there to read, with nothing to scroll, inside the window.
+    const QLabel *reason = rowOf(*ready, 0)->findChild<QLabel *>(u"reason"_qs);
+    QTRY_VERIFY(reason->isVisible());
+    const QScrollArea *scroll = ready->window()->findChild<QScrollArea *>(u"itemScroll"_qs);
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QWidget *row = rowOf(*ready, 0);
+    QVERIFY(row->height() >= row->sizeHint().height());
+    const QRect shown(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+    QVERIFY(scroll->viewport()->rect().contains(shown));
     QCOMPARE(instructionOf(*ready), FileManagerInstruction);
     buttonOf(*ready, 0)->click();
     QCOMPARE(m_places, QList<AccessReason>{reasonOf(AccessBlock::NotFound)});
