@@ -113,6 +113,9 @@ void App::applicationDidFinishLaunching()
         launchProbe();
     startRecheckThread();
 
+    // Each folder tells why it is missing, and its button opens the place
+    // for that reason; the settings page address stays the item's own for
+    // a permission that is not a folder's.
     QList<ReadyItem> items;
     for (const Folder &folder : folders()) {
         const std::weak_ptr<Probes> probes = m_probes;

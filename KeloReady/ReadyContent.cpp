@@ -223,9 +223,8 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
         shown.row = new QWidget;
         shown.row->setObjectName(QStringLiteral("row"));
         // A screen reader names the row by its item; its status mark says
-        // whether the item is granted.
-        // The description says why the item is needed and, while it is
-        // missing, why it is.
+        // whether the item is granted; its description why the item is
+        // needed and, while it is missing, why it is.
         platform::setAccessibleRole(*shown.row, QAccessible::Grouping);
         shown.row->setAccessibleName(item.name());
         shown.row->setAccessibleDescription(description(i));
@@ -305,6 +304,13 @@ QPushButton *ReadyContent::button(qsizetype index) const
     return qobject_cast<QPushButton *>(m_rows.at(index).control);
 }
 
+std::optional<platform::AccessReason> ReadyContent::shownReason(qsizetype index) const
+{
+    if (index < 0 || index >= m_reasons.size() || m_shown.at(index))
+        return std::nullopt;
+    return m_reasons.at(index);
+}
+
 QString ReadyContent::buttonText(qsizetype index) const
 {
     const std::optional<platform::AccessReason> &reason = m_reasons.at(index);
@@ -330,6 +336,9 @@ void ReadyContent::showReason(qsizetype index)
     } else if (!row.reason) {
         row.reason = smallPrint(QStringLiteral("reason"), text);
         row.textColumn->layout()->addWidget(row.reason);
+        // In a row on screen, now rather than on the layout's next turn.
+        if (row.row->isVisible())
+            row.reason->show();
     } else {
         if (row.reason->text() != text)
             row.reason->setText(text);
@@ -368,7 +377,7 @@ void ReadyContent::showInstruction()
             continue;
         if (const std::optional<platform::AccessReason> &reason = m_reasons.at(i))
             places.append(platform::accessPlaceFor(*reason));
-        else if (!m_items.at(i).tellsWhyMissing())
+        else
             settingsPage = true;
     }
     if (const QString text = instructionText(m_appName, places, settingsPage); m_instruction->text() != text)
@@ -384,20 +393,21 @@ bool ReadyContent::showStates(const QList<bool> &granted, const Reasons &reasons
 {
     if (granted.size() != m_shown.size())
         return false;
-    QList<qsizetype> newReasons;
+    QList<bool> newReason(m_reasons.size(), false);
+    bool anyNewReason = false;
     for (qsizetype i = 0; i < reasons.size() && i < m_reasons.size(); ++i) {
         if (reasons.at(i) && reasons.at(i) != m_reasons.at(i)) {
             m_reasons[i] = reasons.at(i);
-            newReasons.append(i);
+            newReason[i] = anyNewReason = true;
         }
     }
     if (granted == m_shown) {
-        for (const qsizetype i : newReasons) {
-            if (!m_shown.at(i))
+        if (!anyNewReason)
+            return false;
+        for (qsizetype i = 0; i < newReason.size(); ++i) {
+            if (newReason.at(i) && !m_shown.at(i))
                 showReasonChange(i);
         }
-        if (newReasons.isEmpty())
-            return false;
         showInstruction();
         return true;
     }
@@ -420,7 +430,7 @@ bool ReadyContent::showStates(const QList<bool> &granted, const Reasons &reasons
     for (qsizetype i = 0; i < granted.size(); ++i) {
         if (granted.at(i) != m_rows.at(i).mark->granted())
             showRow(i, granted.at(i));
-        else if (!granted.at(i) && newReasons.contains(i))
+        else if (!granted.at(i) && newReason.at(i))
             showReasonChange(i);
     }
     showInstruction();

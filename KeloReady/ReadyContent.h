@@ -29,8 +29,8 @@ struct ReadyTexts {
 // line and count; the bordered list with one row per item (separators
 // between rows) and, for every missing item, why it is missing where the
 // item tells, and a button to the place where that is changed (the
-// settings page where it tells no reason), tagged with the item's index in
-// its "tag" property; the instruction for the places the buttons open, and
+// settings page where it tells no reason; none where nothing this user can
+// open changes it), tagged with the item's index in its "tag" property; the instruction for the places the buttons open, and
 // the reassurance line. The list scrolls inside the content when the content
 // is given less height than it needs; nothing else does.
 //
@@ -66,6 +66,9 @@ public:
     // not known at the moment leaves the one shown.
     bool showStates(const QList<bool> &granted, const Reasons &reasons);
     const QList<bool> &shownGrants() const { return m_shown; }
+
+    // The reason row `index` shows; empty while it shows none.
+    std::optional<platform::AccessReason> shownReason(qsizetype index) const;
 
     // The settings button of item `index`, while the item is missing.
     QPushButton *button(qsizetype index) const;
@@ -115,5 +118,5 @@ QString progressText(qsizetype granted, qsizetype total);
 QString instructionText(const QString &appName);
 // The instruction for the places the missing rows' buttons open (each
 // place said once, in a fixed order), and for the settings page where a
-// missing item tells no reason.
+// missing row says no reason, or where nothing is missing.
 QString instructionText(const QString &appName, const QList<platform::AccessPlace> &places, bool settingsPage);

@@ -19,10 +19,9 @@
 namespace {
 
 // Offers the item's once-only step (at most once per item name for this
-// user, across runs), then opens its settings page, or, for an item that
-// tells why it is missing, the place where that is changed, for the reason
-// it has now.
-void openSettingsFor(const ReadyItem &item)
+// user, across runs), then opens the place for `reason`, the reason its row
+// shows, where there is one, and otherwise the item's settings page.
+void openSettingsFor(const ReadyItem &item, const std::optional<platform::AccessReason> &reason)
 {
     if (item.hasAskOnce()) {
         const QString key = UseReadyWindow::ASKED_KEY_PREFIX + item.name();
@@ -31,9 +30,8 @@ void openSettingsFor(const ReadyItem &item)
             item.askOnce();
         }
     }
-    if (item.tellsWhyMissing()) {
-        if (const std::optional<platform::AccessReason> reason = item.whyMissing())
-            platform::openAccessPlace(*reason);
+    if (reason) {
+        platform::openAccessPlace(*reason);
         return;
     }
     const QUrl url(item.settingsURL(), QUrl::StrictMode);
@@ -184,7 +182,9 @@ void UseReadyWindow::close()
 void UseReadyWindow::openSettings(qsizetype index)
 {
     const ReadyItem item = m_items.at(index);
-    OpenStep step = [item] { openSettingsFor(item); };
+    // What the pressed button said it opens.
+    std::optional<platform::AccessReason> reason = m_content ? m_content->shownReason(index) : std::nullopt;
+    OpenStep step = [item, reason = std::move(reason)] { openSettingsFor(item, reason); };
     if (beforeOpenSettings)
         beforeOpenSettings(std::move(step));
     else

@@ -1,5 +1,7 @@
 #include "platform/files/AccessFacts.h"
 
+#include "platform/files/MountTables.h"
+
 #include <QFile>
 #include <QList>
 
@@ -73,62 +75,6 @@ QByteArray partBelow(const QByteArray &path, const QByteArray &root)
     if (root.isEmpty() || root == "/" || !path.startsWith(root + '/'))
         return {};
     return path.mid(root.size() + 1).split('/').first();
-}
-
-// mountinfo and fstab write blanks, tabs, new lines and backslashes in a
-// path as three octal digits after a backslash.
-QByteArray unescaped(const QByteArray &field)
-{
-    QByteArray plain;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field.at(i) == '\\' && i + 3 < field.size()) {
-            const QByteArray digits = field.mid(i + 1, 3);
-            bool ok = false;
-            const int code = digits.toInt(&ok, 8);
-            if (ok && digits.size() == 3) {
-                plain += char(code);
-                i += 3;
-                continue;
-            }
-        }
-        plain += field.at(i);
-    }
-    return plain;
-}
-
-QList<QByteArray> fieldsOf(const QByteArray &line)
-{
-    QList<QByteArray> fields = line.simplified().split(' ');
-    fields.removeAll(QByteArray());
-    return fields;
-}
-
-// Where each file system is mounted now (mountinfo: the fifth field).
-QList<QByteArray> mountPoints(const QByteArray &mountInfo)
-{
-    QList<QByteArray> points;
-    for (const QByteArray &line : mountInfo.split('\n')) {
-        const QList<QByteArray> fields = fieldsOf(line);
-        if (fields.size() >= 5)
-            points.append(unescaped(fields.at(4)));
-    }
-    return points;
-}
-
-// Where the system is told to mount file systems (fstab: the second
-// field), the root left out: it is always mounted.
-QList<QByteArray> configuredMountPoints(const QByteArray &fileSystems)
-{
-    QList<QByteArray> points;
-    for (const QByteArray &line : fileSystems.split('\n')) {
-        const QList<QByteArray> fields = fieldsOf(line);
-        if (fields.size() < 2 || fields.first().startsWith('#'))
-            continue;
-        const QByteArray point = cleaned(unescaped(fields.at(1)));
-        if (fields.at(1).startsWith('/') && point != "/")
-            points.append(point);
-    }
-    return points;
 }
 
 // The deepest of `points` that holds `path`.
@@ -257,9 +203,9 @@ QString absentDrive(const AccessFacts &facts, const QByteArray &path)
 {
     const QList<QByteArray> mounted = mountPoints(facts.mountInfo);
     const QByteArray holding = deepestHolding(mounted, path);
-    const auto unmounted = [&holding](const QByteArray &root) {
-        return root.size() > holding.size() || !isWithin(root, holding) || holding == "/";
-    };
+    // Both hold the path: the mount that holds it lies above the drive's
+    // folder exactly when nothing is mounted there.
+    const auto unmounted = [&holding](const QByteArray &root) { return holding.size() < root.size(); };
     if (!facts.login.isEmpty()) {
         const QByteArray login = QFile::encodeName(facts.login);
         for (const QByteArray &media : {QByteArray("/media/") + login, QByteArray("/run/media/") + login}) {
@@ -328,6 +274,13 @@ AccessReason decideAccessReason(const AccessFacts &facts)
         reason.block = AccessBlock::DriveSilent;
         reason.drive = drive == "/" ? QString() : nameOf(lastPart(drive));
         reason.nearestExisting = parentOf(drive);
+        // The desktop's network places share one mount, whose folder lists
+        // them without asking any of them.
+        const QByteArray network = facts.runtimeDir.isEmpty() ? QByteArray() : cleaned(facts.runtimeDir + "/gvfs");
+        if (drive == network && !partBelow(path, network).isEmpty()) {
+            reason.drive = networkPlaceName(partBelow(path, network));
+            reason.nearestExisting = network;
+        }
         return reason;
     }
 

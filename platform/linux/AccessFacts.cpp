@@ -65,7 +65,7 @@ QByteArray fileText(const QString &name)
 }
 
 // The user's own folders under the names a sandbox's permissions use.
-QList<std::pair<QString, QByteArray>> userFolders()
+QList<std::pair<QString, QByteArray>> userFoldersByName()
 {
     const std::pair<const char *, QStandardPaths::StandardLocation> named[] = {
         {"xdg-desktop", QStandardPaths::DesktopLocation},   {"xdg-documents", QStandardPaths::DocumentsLocation},
@@ -83,6 +83,30 @@ QList<std::pair<QString, QByteArray>> userFolders()
     return folders;
 }
 
+// What stays the same for the life of the process: who this user is, the
+// mount table, and the sandbox it runs in. Gathered the first time a
+// folder can't be listed.
+struct ProcessFacts {
+    uid_t user = ::geteuid();
+    QString login;
+    QByteArray home;
+    QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    QByteArray fileSystems = fileText(QStringLiteral("/etc/fstab"));
+    std::optional<QByteArray> sandboxInfo;
+    QList<std::pair<QString, QByteArray>> userFolders;
+
+    ProcessFacts()
+    {
+        const auto [name, homeFolder] = account(user);
+        login = name.isEmpty() ? qEnvironmentVariable("USER") : name;
+        home = qEnvironmentVariableIsSet("HOME") ? qgetenv("HOME") : homeFolder;
+        if (QFile::exists(QStringLiteral("/.flatpak-info"))) {
+            sandboxInfo = fileText(QStringLiteral("/.flatpak-info"));
+            userFolders = userFoldersByName();
+        }
+    }
+};
+
 } // namespace
 
 AccessFacts gatherAccessFacts(const QByteArray &path)
@@ -92,19 +116,18 @@ AccessFacts gatherAccessFacts(const QByteArray &path)
     facts.listError = listingError(facts.path);
     if (facts.listError == 0)
         return facts;
+    static const ProcessFacts process;
     facts.stat = statAnswer;
     facts.userName = [](uid_t user) { return account(user).first; };
-    facts.user = ::geteuid();
-    const auto [login, home] = account(facts.user);
-    facts.login = login.isEmpty() ? qEnvironmentVariable("USER") : login;
-    facts.home = qEnvironmentVariableIsSet("HOME") ? qgetenv("HOME") : home;
-    facts.runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    facts.user = process.user;
+    facts.login = process.login;
+    facts.home = process.home;
+    facts.runtimeDir = process.runtimeDir;
+    // Drives come and go while the window waits: the mounts are read anew.
     facts.mountInfo = fileText(QStringLiteral("/proc/self/mountinfo"));
-    facts.fileSystems = fileText(QStringLiteral("/etc/fstab"));
-    if (QFile::exists(QStringLiteral("/.flatpak-info"))) {
-        facts.sandboxInfo = fileText(QStringLiteral("/.flatpak-info"));
-        facts.userFolders = userFolders();
-    }
+    facts.fileSystems = process.fileSystems;
+    facts.sandboxInfo = process.sandboxInfo;
+    facts.userFolders = process.userFolders;
     return facts;
 }
 

@@ -166,6 +166,10 @@ void TestAccessReason::decided_data()
                                                           << u"DISK"_qs;
     QTest::newRow("drive connected, folder not on it") << QByteArray("/media/me/DISK/写真") << ENOENT << disk << none << none
                                                        << AccessBlock::NotFound << QByteArray("/media/me/DISK") << QString();
+    QTest::newRow("something mounted inside the drive's folder")
+        << QByteArray("/media/me/DISK/iso/写真") << ENOENT
+        << QByteArray("44 22 7:0 / /media/me/DISK/iso rw - iso9660 /dev/loop0 ro\n") << none << none
+        << AccessBlock::NotFound << QByteArray("/media/me/DISK") << QString();
     QTest::newRow("the drive's own folder, not connected")
         << QByteArray("/media/me/空き") << ENOENT << none << none << none << AccessBlock::DriveAbsent
         << QByteArray("/media/me/空き") << u"空き"_qs;
@@ -197,6 +201,10 @@ void TestAccessReason::decided_data()
                                                        << AccessBlock::DriveSilent << QByteArray("/mnt") << u"nas"_qs;
     QTest::newRow("ssh link dropped (ENOTCONN)") << QByteArray("/home/me/remote/写真") << ENOTCONN << sshfs << none << none
                                                  << AccessBlock::DriveSilent << QByteArray("/home/me") << u"remote"_qs;
+    QTest::newRow("desktop's network share not answering")
+        << QByteArray("/run/user/1000/gvfs/smb-share:server=nas,share=photos/2024") << EHOSTUNREACH
+        << QByteArray("45 31 0:60 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw\n") << none << none
+        << AccessBlock::DriveSilent << QByteArray("/run/user/1000/gvfs") << u"photos"_qs;
     QTest::newRow("server down (EHOSTDOWN)") << QByteArray("/mnt/nas") << EHOSTDOWN << nfs << none << none
                                              << AccessBlock::DriveSilent << QByteArray("/mnt") << u"nas"_qs;
     QTest::newRow("the system's own disk failing") << QByteArray("/home/me/写真") << EIO << none << none << none
@@ -341,12 +349,25 @@ void TestAccessReason::onThisMachine_data()
     QTest::newRow("a file") << u"file"_qs << AccessBlock::NotAFolder;
     QTest::newRow("nothing") << u"nothing"_qs << AccessBlock::NotFound;
     QTest::newRow("an open folder") << u"open"_qs << AccessBlock::None;
+    QTest::newRow("root's home") << u"/root"_qs << AccessBlock::OtherOwner;
 }
 
 void TestAccessReason::onThisMachine()
 {
     QFETCH(QString, made);
     QFETCH(AccessBlock, block);
+    if (made.startsWith(u'/')) {
+        // A folder of another user that is there already.
+        const QByteArray path = QFile::encodeName(made);
+        struct stat status {};
+        if (::stat(path.constData(), &status) != 0 || (status.st_mode & S_IROTH))
+            QSKIP("no folder closed to other users there");
+        const AccessReason reason = platform::accessReason(path);
+        QCOMPARE(int(reason.block), int(block));
+        QCOMPARE(reason.owner, u"root"_qs);
+        QCOMPARE(reason.nearestExisting, path);
+        return;
+    }
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"写真"_qs);

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
@@ -109,6 +111,7 @@ private slots:
     void aNewReasonChangesTheRowInPlace_data();
     void aNewReasonChangesTheRowInPlace();
     void aGrantedRowSaysNoReason();
+    void beforeAReasonIsKnownTheSettingsPageIsOffered();
 
 private:
     QList<QUrl> m_opened;
@@ -259,9 +262,11 @@ void TestReadyReasons::aNewReasonChangesTheRowInPlace()
     const int asked = states->reasonsAsked;
     QTRY_VERIFY(states->reasonsAsked >= asked + 6);
     QCOMPARE(shownReason(*ready, 0), reason);
+    // The press opens what the button says.
     if (after) {
         after->click();
-        QCOMPARE(m_places.size(), 0); // nothing known to open right now
+        QCOMPARE(m_places, QList<AccessReason>{reasonOf(to, u"DISK"_qs)});
+        QVERIFY(m_opened.isEmpty());
     }
 }
 
@@ -282,6 +287,41 @@ void TestReadyReasons::aGrantedRowSaysNoReason()
     states->granted[0] = false;
     QTRY_COMPARE(shownReason(*ready, 0), u"「USBメモリ」がつながっていません"_qs);
     QCOMPARE(buttonOf(*ready, 0)->text(), u"場所を開く"_qs);
+}
+
+// A folder whose reason isn't known yet (the listing failed, asking why
+// found it listable): its button says and does what an item without a
+// reason does, until a reason comes.
+void TestReadyReasons::beforeAReasonIsKnownTheSettingsPageIsOffered()
+{
+    const Shared states = std::make_shared<States>(States{{false}, {std::nullopt}});
+    auto ready = makeWindow(states);
+    ready->show();
+    QCOMPARE(shownReason(*ready, 0), QString());
+    QCOMPARE(buttonOf(*ready, 0)->text(), u"設定を開く"_qs);
+    QCOMPARE(instructionOf(*ready), platform::settingsPageInstruction(u"Brindol"_qs));
+    buttonOf(*ready, 0)->click();
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/0"_qs)});
+    QVERIFY(m_places.isEmpty());
+    // A few ticks with nothing to change go by first.
+    const int asked = states->reasonsAsked;
+    QTRY_VERIFY(states->reasonsAsked >= asked + 3);
+
+    states->reasons[0] = reasonOf(AccessBlock::NotFound);
+    QTRY_COMPARE(buttonOf(*ready, 0)->text(), u"場所を開く"_qs);
+    // The row grew by the reason's line, and the window with it: the whole
+    // row is there to read, with nothing to scroll, inside the window.
+    const QLabel *reason = rowOf(*ready, 0)->findChild<QLabel *>(u"reason"_qs);
+    QTRY_VERIFY(reason->isVisible());
+    const QScrollArea *scroll = ready->window()->findChild<QScrollArea *>(u"itemScroll"_qs);
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QWidget *row = rowOf(*ready, 0);
+    QVERIFY(row->height() >= row->sizeHint().height());
+    const QRect shown(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+    QVERIFY(scroll->viewport()->rect().contains(shown));
+    QCOMPARE(instructionOf(*ready), FileManagerInstruction);
+    buttonOf(*ready, 0)->click();
+    QCOMPARE(m_places, QList<AccessReason>{reasonOf(AccessBlock::NotFound)});
 }
 
 QTEST_MAIN(TestReadyReasons)
