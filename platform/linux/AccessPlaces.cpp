@@ -152,8 +152,9 @@ std::optional<BusCall> applicationPermissionsCall(const QString &program, const 
                         platformData(startupId)}};
     }
     if (program == u"systemsettings") {
+        // KDBusService's object: the service name as a path.
         return BusCall{QStringLiteral("org.kde.systemsettings"),
-                       QStringLiteral("/MainApplication"),
+                       QStringLiteral("/org/kde/systemsettings"),
                        QStringLiteral("org.kde.KDBusService"),
                        QStringLiteral("CommandLine"),
                        {QStringList{QStringLiteral("systemsettings"), QStringLiteral("kcm_flatpak"),

@@ -280,6 +280,7 @@ void TestAccessPlaces::kdeSettingsGetsTheFlatpakModule()
         platform::applicationPermissionsCall(u"systemsettings"_qs, u"org.example.Brindol"_qs, {});
     QVERIFY(call);
     QCOMPARE(call->service, u"org.kde.systemsettings"_qs);
+    QCOMPARE(call->path, u"/org/kde/systemsettings"_qs);
     QCOMPARE(call->interface, u"org.kde.KDBusService"_qs);
     QCOMPARE(call->method, u"CommandLine"_qs);
     QCOMPARE(call->arguments.value(0).toStringList(),
