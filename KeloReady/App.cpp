@@ -19,14 +19,34 @@ bool App::Probes::isGranted(const QByteArray &path) const
     return granted.value(path, false);
 }
 
+std::optional<platform::AccessReason> App::Probes::whyMissing(const QByteArray &path) const
+{
+    std::lock_guard guard(lock);
+    const auto found = reasons.constFind(path);
+    if (found == reasons.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
 void App::Probes::probeAll()
 {
     for (const Folder &folder : folders) {
-        // The probe may take a while (a slow or remote file system); the
-        // lock is held only to store its answer.
+        // The probe may take a while (a slow or remote file system), and so
+        // may asking why it failed; the lock is held only to store the
+        // answers, both at once.
         const bool ok = canRead(folder.path);
+        std::optional<platform::AccessReason> reason;
+        if (!ok) {
+            reason = platform::accessReason(folder.path);
+            if (reason->block == platform::AccessBlock::None)
+                reason.reset();
+        }
         std::lock_guard guard(lock);
         granted[folder.path] = ok;
+        if (reason)
+            reasons[folder.path] = std::move(*reason);
+        else
+            reasons.remove(folder.path);
     }
 }
 
@@ -52,6 +72,11 @@ bool App::canRead(const QByteArray &path)
 bool App::isGranted(const QByteArray &path) const
 {
     return m_probes->isGranted(path);
+}
+
+std::optional<platform::AccessReason> App::whyMissing(const QByteArray &path) const
+{
+    return m_probes->whyMissing(path);
 }
 
 bool App::launchProbe()
@@ -87,14 +112,24 @@ void App::applicationDidFinishLaunching()
         launchProbe();
     startRecheckThread();
 
+    // Each folder tells why it is missing, and its button opens the place
+    // for that reason; the settings page address stays the item's own for
+    // a permission that is not a folder's.
     QList<ReadyItem> items;
     items.reserve(folders().size());
     for (const Folder &folder : folders()) {
-        items.append(ReadyItem(folder.label, WHY, SETTINGS_URL,
-                               [probes = std::weak_ptr<Probes>(m_probes), path = folder.path] {
-                                   const std::shared_ptr<Probes> alive = probes.lock();
-                                   return alive && alive->isGranted(path);
-                               }));
+        const std::weak_ptr<Probes> probes = m_probes;
+        items.append(ReadyItem(
+            folder.label, WHY, SETTINGS_URL,
+            [probes, path = folder.path] {
+                const std::shared_ptr<Probes> alive = probes.lock();
+                return alive && alive->isGranted(path);
+            },
+            {}, false,
+            [probes, path = folder.path]() -> std::optional<platform::AccessReason> {
+                const std::shared_ptr<Probes> alive = probes.lock();
+                return alive ? alive->whyMissing(path) : std::nullopt;
+            }));
     }
     m_ready = std::make_unique<UseReadyWindow>(APP_NAME, PURPOSE, items, SAFE_LINE, m_timing.tick);
 

@@ -2,6 +2,7 @@
 
 #include "KeloReady/Arguments.h"
 #include "KeloReady/Timing.h"
+#include "platform/files/AccessBlock.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class UseReadyWindow;
 
@@ -38,6 +40,10 @@ public:
     // Safe from any thread.
     bool isGranted(const QByteArray &path) const;
 
+    // Why the folder at `path` could not be listed at its latest probe;
+    // empty when it could, or before it was probed. Safe from any thread.
+    std::optional<platform::AccessReason> whyMissing(const QByteArray &path) const;
+
     // Whether this process may list the folder at `path`.
     static bool canRead(const QByteArray &path);
 
@@ -61,8 +67,11 @@ private:
         mutable std::mutex lock;
         // A hash: looked up for every folder on every tick.
         QHash<QByteArray, bool> granted; // guarded by lock
+        // Why each folder that could not be listed could not; guarded by lock.
+        QHash<QByteArray, platform::AccessReason> reasons;
 
         bool isGranted(const QByteArray &path) const;
+        std::optional<platform::AccessReason> whyMissing(const QByteArray &path) const;
         void probeAll();
     };
 

@@ -1,5 +1,6 @@
 #include "KeloReady/ReadyContent.h"
 
+#include "KeloReady/ReasonTexts.h"
 #include "KeloReady/RowList.h"
 #include "KeloReady/StatusMark.h"
 #include "KeloReady/WrappingLabel.h"
@@ -131,6 +132,36 @@ QString instructionText(const QString &appName)
     return platform::settingsPageInstruction(appName);
 }
 
+QString instructionText(const QString &appName, const QList<platform::AccessPlace> &places, bool settingsPage)
+{
+    using platform::AccessPlace;
+    QString text;
+    for (const AccessPlace place : {AccessPlace::FolderProperties, AccessPlace::FileManager,
+                                    AccessPlace::ApplicationPermissions, AccessPlace::Nothing}) {
+        if (places.contains(place))
+            text += platform::accessPlaceInstruction(place, appName);
+    }
+    if (settingsPage || text.isEmpty())
+        text += instructionText(appName);
+    return text;
+}
+
+ReadyContent::Reasons ReadyContent::reasonsOf(const QList<ReadyItem> &items, const QList<bool> &granted)
+{
+    Reasons reasons;
+    reasons.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        std::optional<platform::AccessReason> reason;
+        if (!granted.value(i, true) && items.at(i).tellsWhyMissing()) {
+            reason = items.at(i).whyMissing();
+            if (reason && reason->block == platform::AccessBlock::None)
+                reason.reset();
+        }
+        reasons.append(std::move(reason));
+    }
+    return reasons;
+}
+
 QList<bool> ReadyContent::grantsOf(const QList<ReadyItem> &items)
 {
     QList<bool> granted;
@@ -146,6 +177,8 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
     , m_items(items)
     , m_onButton(std::move(onButton))
     , m_shown(grantsOf(items))
+    , m_reasons(reasonsOf(items, m_shown))
+    , m_appName(texts.appName)
     , m_granted(std::count(m_shown.begin(), m_shown.end(), true))
 {
     setObjectName(QStringLiteral("readyContent"));
@@ -172,7 +205,9 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
             m_list->showRow(index);
     });
 
-    box->addWidget(smallPrint(QStringLiteral("instruction"), instructionText(texts.appName)));
+    m_instruction = smallPrint(QStringLiteral("instruction"), QString());
+    showInstruction();
+    box->addWidget(m_instruction);
     box->addWidget(smallPrint(QStringLiteral("safeLine"), QStringLiteral("🔒 ") + texts.safeLine));
 }
 
@@ -195,17 +230,20 @@ ReadyContent::Row ReadyContent::makeRow(qsizetype index)
     made.row = new QWidget;
     made.row->setObjectName(QStringLiteral("row"));
     // A screen reader names the row by its item; its status mark says
-    // whether the item is granted.
+    // whether the item is granted; its description why the item is needed
+    // and, while it is missing, why it is.
     platform::setAccessibleRole(*made.row, QAccessible::Grouping);
     made.row->setAccessibleName(item.name());
-    made.row->setAccessibleDescription(item.why());
+    made.row->setAccessibleDescription(description(index));
     made.mark = new StatusMark(granted);
     made.control = makeControl(index, granted);
+    made.textColumn = textColumn;
     auto *line = stack<QHBoxLayout>(*made.row, 10, QMargins(12, 10, 12, 10));
     line->addWidget(made.mark, 0, Qt::AlignVCenter);
     line->addWidget(textColumn, 0, Qt::AlignVCenter);
     line->addWidget(spacer, 1);
     line->addWidget(made.control, 0, Qt::AlignVCenter);
+    showReason(made, index);
     return made;
 }
 
@@ -214,8 +252,13 @@ QWidget *ReadyContent::makeControl(qsizetype index, bool granted)
     QWidget *control = nullptr;
     if (granted) {
         control = smallPrint(QStringLiteral("done"), QStringLiteral("済み"));
+    } else if (const QString text = buttonText(index); text.isEmpty()) {
+        // Nothing this user can open changes it: no button, and the row
+        // says why.
+        control = new QWidget;
+        control->setObjectName(QStringLiteral("noPlace"));
     } else {
-        auto *button = new QPushButton(QStringLiteral("設定を開く"));
+        auto *button = new QPushButton(text);
         button->setObjectName(QStringLiteral("openSettings"));
         button->setProperty("tag", index);
         // The small control size.
@@ -235,10 +278,122 @@ QPushButton *ReadyContent::button(qsizetype index) const
     return found == m_rows.constEnd() ? nullptr : qobject_cast<QPushButton *>(found->control);
 }
 
+std::optional<platform::AccessReason> ReadyContent::shownReason(qsizetype index) const
+{
+    if (index < 0 || index >= m_reasons.size() || m_shown.at(index))
+        return std::nullopt;
+    return m_reasons.at(index);
+}
+
+QString ReadyContent::buttonText(qsizetype index) const
+{
+    const std::optional<platform::AccessReason> &reason = m_reasons.at(index);
+    return reason ? placeButtonText(platform::accessPlaceFor(*reason)) : SETTINGS_BUTTON;
+}
+
+QString ReadyContent::description(qsizetype index) const
+{
+    const std::optional<platform::AccessReason> &reason = m_reasons.at(index);
+    if (m_shown.at(index) || !reason)
+        return m_items.at(index).why();
+    return m_items.at(index).why() + QStringLiteral("。") + reasonText(*reason);
+}
+
+void ReadyContent::showReason(Row &row, qsizetype index)
+{
+    const std::optional<platform::AccessReason> &reason = m_reasons.at(index);
+    const QString text = !m_shown.at(index) && reason ? reasonText(*reason) : QString();
+    if (text.isEmpty()) {
+        if (row.reason && !row.reason->isHidden())
+            row.reason->hide();
+    } else if (!row.reason) {
+        row.reason = smallPrint(QStringLiteral("reason"), text);
+        row.textColumn->layout()->addWidget(row.reason);
+        // In a row on screen, now rather than on the layout's next turn.
+        if (row.row->isVisible())
+            row.reason->show();
+    } else {
+        if (row.reason->text() != text)
+            row.reason->setText(text);
+        if (row.reason->isHidden())
+            row.reason->show();
+    }
+    if (const QString now = description(index); row.row->accessibleDescription() != now)
+        row.row->setAccessibleDescription(now);
+}
+
+void ReadyContent::showReasonChange(qsizetype index)
+{
+    // A row not made shows its reason when it is made.
+    const auto found = m_rows.find(index);
+    if (found == m_rows.end())
+        return;
+    showReason(*found, index);
+    QWidget *control = found->control;
+    auto *button = qobject_cast<QPushButton *>(control);
+    const QString text = buttonText(index);
+    if (button && !text.isEmpty()) {
+        // The same button, so that its focus and place stay.
+        if (button->text() != text)
+            button->setText(text);
+        m_list->rowChanged(index);
+        return;
+    }
+    if (!button && text.isEmpty()) {
+        m_list->rowChanged(index);
+        return;
+    }
+    if (control->hasFocus())
+        focusNextMissing(index);
+    // Moving the focus may have scrolled the row out of the list.
+    if (m_rows.contains(index))
+        showRow(index, false);
+}
+
+void ReadyContent::showInstruction()
+{
+    QList<platform::AccessPlace> places;
+    bool settingsPage = false;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_shown.at(i))
+            continue;
+        if (const std::optional<platform::AccessReason> &reason = m_reasons.at(i)) {
+            if (const platform::AccessPlace place = platform::accessPlaceFor(*reason); !places.contains(place))
+                places.append(place);
+        } else {
+            settingsPage = true;
+        }
+    }
+    if (const QString text = instructionText(m_appName, places, settingsPage); m_instruction->text() != text)
+        m_instruction->setText(text);
+}
+
 bool ReadyContent::showGrants(const QList<bool> &granted)
 {
-    if (granted == m_shown || granted.size() != m_shown.size())
+    return showStates(granted, {});
+}
+
+bool ReadyContent::showStates(const QList<bool> &granted, const Reasons &reasons)
+{
+    if (granted.size() != m_shown.size())
         return false;
+    QList<qsizetype> newReasons;
+    for (qsizetype i = 0; i < reasons.size() && i < m_reasons.size(); ++i) {
+        if (reasons.at(i) && reasons.at(i) != m_reasons.at(i)) {
+            m_reasons[i] = reasons.at(i);
+            newReasons.append(i);
+        }
+    }
+    if (granted == m_shown) {
+        if (newReasons.isEmpty())
+            return false;
+        for (const qsizetype index : newReasons) {
+            if (!m_shown.at(index))
+                showReasonChange(index);
+        }
+        showInstruction();
+        return true;
+    }
     const qsizetype count = std::count(granted.begin(), granted.end(), true);
     if (count != m_granted) {
         m_granted = count;
@@ -268,6 +423,11 @@ bool ReadyContent::showGrants(const QList<bool> &granted)
         if (m_rows.contains(index))
             showRow(index, granted.at(index));
     }
+    for (const qsizetype index : newReasons) {
+        if (!granted.at(index) && !changed.contains(index))
+            showReasonChange(index);
+    }
+    showInstruction();
     return true;
 }
 
@@ -353,6 +513,7 @@ void ReadyContent::showRow(qsizetype index, bool granted)
     // Now, rather than on the layout's next turn: the change is told in
     // one go.
     control->show();
+    showReason(row, index);
     m_list->rowChanged(index);
 }
 

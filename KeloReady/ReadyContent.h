@@ -1,6 +1,8 @@
 #pragma once
 
 #include "KeloReady/ReadyItem.h"
+#include "platform/desktop/AccessPlace.h"
+#include "platform/files/AccessBlock.h"
 
 #include <QHash>
 #include <QList>
@@ -8,11 +10,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
 class RowList;
 class StatusMark;
+class WrappingLabel;
 
 // The texts the readiness window is built from.
 struct ReadyTexts {
@@ -23,9 +27,12 @@ struct ReadyTexts {
 
 // The readiness window's content: the header with icon, heading, purpose
 // line and count; the bordered list with one row per item (separators
-// between rows) and a settings button for every missing item, tagged with
-// the item's index in its "tag" property; the instruction and the
-// reassurance line. The list scrolls inside the content when the content
+// between rows) and, for every missing item, why it is missing where the
+// item tells, and a button to the place where that is changed (the
+// settings page where it tells no reason; none where nothing this user can
+// open changes it), tagged with the item's index in its "tag" property;
+// the instruction for the places the buttons open, and the reassurance
+// line. The list scrolls inside the content when the content
 // is given less height than it needs; nothing else does.
 //
 // Made once for the grant state the items report then; later states are
@@ -38,6 +45,8 @@ class ReadyContent : public QWidget {
 
 public:
     using ButtonMade = std::function<void(QPushButton &)>;
+    // Why each item is missing, as far as known; empty for the others.
+    using Reasons = QList<std::optional<platform::AccessReason>>;
 
     // The content is `width` wide. `onButton` is called for each settings
     // button made, now and later.
@@ -46,6 +55,8 @@ public:
 
     // The grant state of every item, asked now, in item order.
     static QList<bool> grantsOf(const QList<ReadyItem> &items);
+    // Why each item that `granted` marks missing is missing, asked now.
+    static Reasons reasonsOf(const QList<ReadyItem> &items, const QList<bool> &granted);
 
     // Shows `granted` (one entry per item): changes the rows whose state
     // differs from the one shown and the count when it differs, and leaves
@@ -53,7 +64,14 @@ public:
     // the focus to the next missing item's button. Returns true when
     // anything changed.
     bool showGrants(const QList<bool> &granted);
+    // The same, and the reasons: a missing row whose reason changed says
+    // the new one, and its button what it opens now, in place. A reason
+    // not known at the moment leaves the one shown.
+    bool showStates(const QList<bool> &granted, const Reasons &reasons);
     const QList<bool> &shownGrants() const { return m_shown; }
+
+    // The reason row `index` shows; empty while it shows none.
+    std::optional<platform::AccessReason> shownReason(qsizetype index) const;
 
     // The settings button of item `index`, while the item is missing and
     // its row is made.
@@ -80,6 +98,8 @@ private:
         QWidget *row = nullptr;
         StatusMark *mark = nullptr;
         QWidget *control = nullptr;
+        QWidget *textColumn = nullptr;
+        WrappingLabel *reason = nullptr; // made when a reason is first shown
     };
 
     // The row of item `index` as it stands now.
@@ -90,11 +110,21 @@ private:
     // round the list; -1 when none is missing.
     qsizetype nextMissing(qsizetype from, bool forward) const;
     void focusMissing(qsizetype index, Qt::FocusReason reason);
+    // The row's reason and its control for the reason now known.
+    void showReasonChange(qsizetype index);
+    void showReason(Row &row, qsizetype index);
+    // What the missing row `index` says on its button; empty for none.
+    QString buttonText(qsizetype index) const;
+    QString description(qsizetype index) const;
+    void showInstruction();
     void focusNextMissing(qsizetype after);
 
     QList<ReadyItem> m_items;
     ButtonMade m_onButton;
     QList<bool> m_shown;
+    Reasons m_reasons;
+    QString m_appName;
+    QLabel *m_instruction = nullptr;
     // The rows made now, by item index.
     QHash<qsizetype, Row> m_rows;
     qsizetype m_granted = 0;
@@ -106,3 +136,7 @@ private:
 QString purposeText(const QString &purpose, qsizetype required, qsizetype recommended);
 QString progressText(qsizetype granted, qsizetype total);
 QString instructionText(const QString &appName);
+// The instruction for the places the missing rows' buttons open (each
+// place said once, in a fixed order), and for the settings page where a
+// missing row says no reason, or where nothing is missing.
+QString instructionText(const QString &appName, const QList<platform::AccessPlace> &places, bool settingsPage);

@@ -1,6 +1,7 @@
 #include "KeloReady/UseReadyWindow.h"
 
 #include "KeloReady/ReadyContent.h"
+#include "platform/desktop/AccessPlace.h"
 #include "platform/desktop/SettingsOpener.h"
 #include "platform/desktop/UserDefaults.h"
 #include "platform/windows/Fronting.h"
@@ -19,8 +20,9 @@
 namespace {
 
 // Offers the item's once-only step (at most once per item name for this
-// user, across runs), then opens its settings page.
-void openSettingsFor(const ReadyItem &item)
+// user, across runs), then opens the place for `reason`, the reason its row
+// shows, where there is one, and otherwise the item's settings page.
+void openSettingsFor(const ReadyItem &item, const std::optional<platform::AccessReason> &reason)
 {
     if (item.hasAskOnce()) {
         const QString key = UseReadyWindow::ASKED_KEY_PREFIX + item.name();
@@ -28,6 +30,10 @@ void openSettingsFor(const ReadyItem &item)
             platform::setBool(key, true);
             item.askOnce();
         }
+    }
+    if (reason) {
+        platform::openAccessPlace(*reason);
+        return;
     }
     const QUrl url(item.settingsURL(), QUrl::StrictMode);
     if (url.isValid() && !url.scheme().isEmpty())
@@ -126,9 +132,9 @@ void UseReadyWindow::refresh(const QList<bool> &granted)
 {
     if (!m_content)
         return;
-    // Only rows whose state changed are touched; when none did, nothing
-    // on screen or on the accessibility bus changes.
-    if (m_content->showGrants(granted))
+    // Only rows whose state or reason changed are touched; when none did,
+    // nothing on screen or on the accessibility bus changes.
+    if (m_content->showStates(granted, ReadyContent::reasonsOf(m_items, granted)))
         m_heightLimit.reset();
     fitToScreen();
 }
@@ -190,7 +196,9 @@ void UseReadyWindow::close()
 void UseReadyWindow::openSettings(qsizetype index)
 {
     const ReadyItem item = m_items.at(index);
-    OpenStep step = [item] { openSettingsFor(item); };
+    // What the pressed button said it opens.
+    std::optional<platform::AccessReason> reason = m_content ? m_content->shownReason(index) : std::nullopt;
+    OpenStep step = [item, reason = std::move(reason)] { openSettingsFor(item, reason); };
     if (beforeOpenSettings)
         beforeOpenSettings(std::move(step));
     else

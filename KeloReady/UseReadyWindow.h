@@ -61,7 +61,9 @@ public:
     // Stops the tick and puts the window away for good. Not a user close.
     void close();
 
-    // What a settings button does; `index` is the pressed item's index.
+    // What a settings button does; `index` is the pressed item's index. A
+    // row that says why its item is missing opens the place for that
+    // reason; any other opens the item's settings page.
     void openSettings(qsizetype index);
 
     // Builds the whole content afresh for the current grant state, making

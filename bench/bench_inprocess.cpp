@@ -1,15 +1,19 @@
 // In-process benchmarks (Google Benchmark) on the off-screen platform: a drop
 // of many files through the drop view, the readiness window's rebuild, and
-// the folder probe on an empty and on a crowded folder.
+// the folder probe on an empty and on a crowded folder, and the reason asked
+// for a folder that can't be listed.
 #include "KeloDrop/DropView.h"
 #include "KeloDrop/Finish.h"
 #include "KeloReady/ReadyContent.h"
 #include "KeloReady/ReadyItem.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "platform/application/HandOff.h"
+#include "platform/files/AccessBlock.h"
 #include "platform/files/FolderAccess.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -146,6 +150,26 @@ void BM_Probe(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Probe)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Why a folder can't be listed, as the re-check thread asks it once a
+// pass for each missing folder; range 0: 0 for a folder that isn't there,
+// 1 for one of this user's closed by its mode.
+void BM_Reason(benchmark::State &state)
+{
+    if (state.range(0) && ::geteuid() == 0) {
+        state.SkipWithError("root lists every folder: run as an ordinary user");
+        return;
+    }
+    const QByteArray folder =
+        QFile::encodeName(scratch().filePath(state.range(0) ? u"closed"_qs : u"gone/写真"_qs));
+    if (state.range(0) && !QDir().mkpath(QFile::decodeName(folder)))
+        state.SkipWithError("no folder");
+    if (state.range(0))
+        QFile::setPermissions(QFile::decodeName(folder), {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::accessReason(folder));
+}
+BENCHMARK(BM_Reason)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The place where a user changes what keeps a folder from being listed.
 namespace platform {
 
@@ -14,12 +16,25 @@ enum class AccessPlace {
     ApplicationPermissions, // the desktop's page of this sandboxed application's permissions
 };
 
-// The place for `reason` on this desktop.
+// The place for `reason` on this desktop. A drive that doesn't answer
+// gets the file manager where the drive is seen from: there it can be
+// ejected and connected again, or a share's connection checked, which is
+// what makes it answer.
 AccessPlace accessPlaceFor(const AccessReason &reason);
 
 // Opens the place for `reason`, started at once and brought to the front
 // where the desktop allows it. Holds nothing of this process; never waits
 // for an answer and never reports a failure.
 void openAccessPlace(const AccessReason &reason);
+
+// Replaces what openAccessPlace does, so that tests can watch it instead
+// of starting a file manager or a settings program. An empty function
+// restores the real one.
+void setAccessPlaceOpener(std::function<void(const AccessReason &)> opener);
+
+// The instruction under the list for `place`, once opened on this
+// desktop: what it lets the user do there. `appName` is the application's
+// name where the words need it.
+QString accessPlaceInstruction(AccessPlace place, const QString &appName);
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #include "platform/linux/AtSpiActivationWatcher.h"
 
 #include "platform/desktop/ActivationWatcher.h"
-#include "platform/process/SessionBus.h"
+#include "platform/linux/SessionBusConnection.h"
 
 #include <QDBusConnection>
 #include <QDBusPendingCallWatcher>
@@ -46,7 +46,7 @@ AtSpiActivationWatcher::AtSpiActivationWatcher(std::function<void()> unavailable
           },
           grace, this)
 {
-    const QDBusConnection session = sessionBusGiven() ? QDBusConnection::sessionBus() : QDBusConnection(QString());
+    const QDBusConnection session = sessionBusConnection();
     if (!session.isConnected()) {
         // Reported on the next turn, as it would be after an answer.
         QMetaObject::invokeMethod(this, &AtSpiActivationWatcher::giveUp, Qt::QueuedConnection);

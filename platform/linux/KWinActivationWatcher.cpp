@@ -1,8 +1,8 @@
 #include "platform/linux/KWinActivationWatcher.h"
 
 #include "platform/desktop/ActivationWatcher.h"
+#include "platform/linux/SessionBusConnection.h"
 #include "platform/process/Ending.h"
-#include "platform/process/SessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -118,7 +118,7 @@ std::optional<QString> kwinApplicationName(const QString &resourceClass, const Q
                                            const std::optional<SettingsProgram> &settings)
 {
     for (const QString &name : {resourceClass, desktopFileName}) {
-        if (settings && !name.isEmpty() && settings->names.contains(name))
+        if (!name.isEmpty() && isAccessPlaceName(name, settings))
             return name;
     }
     if (!resourceClass.isEmpty())
@@ -135,7 +135,7 @@ KWinActivationWatcher::KWinActivationWatcher(std::function<void()> unavailable, 
     , m_objectPath(ObjectPath + QStringLiteral("/%1").arg(s_made))
     , m_leftovers(std::make_shared<Leftovers>())
 {
-    QDBusConnection session = sessionBusGiven() ? QDBusConnection::sessionBus() : QDBusConnection(QString());
+    QDBusConnection session = sessionBusConnection();
     if (!session.isConnected() || !session.registerObject(m_objectPath, this, QDBusConnection::ExportScriptableSlots)) {
         // Reported on the next turn, as it would be after an answer.
         QMetaObject::invokeMethod(this, &KWinActivationWatcher::giveUp, Qt::QueuedConnection);

@@ -81,8 +81,9 @@ private:
 
 // The name to report for a window that KWin knows by `resourceClass` (on
 // X11 the class part of WM_CLASS, lower-cased; on Wayland the application
-// id) and `desktopFileName`: whichever of the two `settings` knows as its
-// own, so that its activations are the settings'; else the resource class,
+// id) and `desktopFileName`: whichever of the two names a place where
+// folder access is changed (isAccessPlaceName: `settings` or a file
+// manager), so that its activations are reported as such; else the resource class,
 // else the desktop file name; none for a window that has neither.
 std::optional<QString> kwinApplicationName(const QString &resourceClass, const QString &desktopFileName,
                                            const std::optional<SettingsProgram> &settings);

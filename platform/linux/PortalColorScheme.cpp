@@ -3,7 +3,7 @@
 // (GNOME's color-scheme key, KDE's colour scheme).
 #include "platform/desktop/ColorScheme.h"
 #include "platform/linux/PortalAnswers.h"
-#include "platform/process/SessionBus.h"
+#include "platform/linux/SessionBusConnection.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -77,7 +77,7 @@ private:
 
 void followDesktopColorScheme()
 {
-    if (!sessionBusGiven() || !QDBusConnection::sessionBus().isConnected())
+    if (!sessionBusConnection().isConnected())
         return;
     new ColorSchemeFollower(qApp);
 }

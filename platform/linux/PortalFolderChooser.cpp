@@ -3,7 +3,7 @@
 // GTK's), which shows the desktop's own chooser in its own process.
 #include "platform/desktop/DesktopFolderChooser.h"
 #include "platform/linux/PortalAnswers.h"
-#include "platform/process/SessionBus.h"
+#include "platform/linux/SessionBusConnection.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -162,7 +162,7 @@ private:
 
 DesktopFolderChooser *askDesktopFolderChooser(QWidget &window, const FolderChooserRequest &request, QObject *parent)
 {
-    if (!sessionBusGiven() || !QDBusConnection::sessionBus().isConnected())
+    if (!sessionBusConnection().isConnected())
         return nullptr;
     return new PortalFolderChooser(window, request, parent);
 }

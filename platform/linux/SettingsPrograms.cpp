@@ -111,9 +111,25 @@ const std::optional<SettingsProgram> &desktopSettingsProgram()
     return settings;
 }
 
+// GNOME Files (nautilus): WM_CLASS "org.gnome.Nautilus" on X11, the same
+// Wayland application id, its program name "nautilus" where a build sets no
+// other. Dolphin: WM_CLASS "dolphin", Wayland application id (and KWin's
+// desktop file name) "org.kde.dolphin".
+const QStringList &fileManagerNames()
+{
+    static const QStringList names{QStringLiteral("org.gnome.Nautilus"), QStringLiteral("nautilus"),
+                                   QStringLiteral("dolphin"), QStringLiteral("org.kde.dolphin")};
+    return names;
+}
+
+bool isAccessPlaceName(const QString &name, const std::optional<SettingsProgram> &settings)
+{
+    return (settings && settings->names.contains(name)) || fileManagerNames().contains(name);
+}
+
 std::optional<QString> applicationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings)
 {
-    if (settings && settings->names.contains(name))
+    if (isAccessPlaceName(name, settings))
         return SYSTEM_SETTINGS_IDENTIFIER;
     if (name == SYSTEM_SETTINGS_IDENTIFIER)
         return std::nullopt;

@@ -46,13 +46,23 @@ std::optional<SettingsProgram> settingsProgramFor(const QStringList &desktops,
 // The settings program of this session, decided once.
 const std::optional<SettingsProgram> &desktopSettingsProgram();
 
+// The names under which the file managers that show a folder's properties
+// (org.freedesktop.FileManager1) identify their windows and accessible
+// applications: the other places where a user changes folder access.
+const QStringList &fileManagerNames();
+
+// Whether `name` is one of the places where folder access is changed: a
+// name of `settings` or of a file manager.
+bool isAccessPlaceName(const QString &name, const std::optional<SettingsProgram> &settings);
+
 // The identifier to report when the application that calls itself `name`
 // (the class part of a window's WM_CLASS, or the name of an accessible
-// application) becomes active: SYSTEM_SETTINGS_IDENTIFIER for `settings`'s
-// own names, otherwise `name` itself, except that no other application may
-// pass for the settings by calling itself by that identifier: it gets none.
-// Compared case-sensitively, as the names are set by the programs
-// themselves.
+// application) becomes active: SYSTEM_SETTINGS_IDENTIFIER for the places
+// where folder access is changed (`settings`'s own names and the file
+// managers', isAccessPlaceName), otherwise `name` itself, except that no
+// other application may pass for the settings by calling itself by that
+// identifier: it gets none. Compared case-sensitively, as the names are set
+// by the programs themselves.
 std::optional<QString> applicationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings);
 
 // The same for this session's settings program.

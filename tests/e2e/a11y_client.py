@@ -15,6 +15,10 @@
   a11y_client.py focused APP ROW NAME
       waits until an object named NAME inside a group named ROW holds the
       keyboard focus
+  a11y_client.py extents APP ROLE NAME
+      waits for the first object of ROLE named NAME in APP that is laid out
+      (of some size), then prints where it is in its window: "X Y WIDTH
+      HEIGHT"; a point to click where the program tells no screen position
   a11y_client.py listen APP SECONDS
       prints "listening", then for SECONDS every event of APP a screen
       reader speaks on (focus, focused state, name, description, children),
@@ -137,6 +141,21 @@ def shown(app_name, role, text):
     print(poll(step))
 
 
+def extents(app_name, role, name):
+    def step():
+        app = application(app_name)
+        if app is None:
+            return None
+        for node, _ in walk(app):
+            if node.getRoleName() == role and node.name == name:
+                box = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+                if box.width > 0 and box.height > 0:
+                    return box
+        return None
+    box = poll(step)
+    print(box.x, box.y, box.width, box.height)
+
+
 def focused(app_name, row, name):
     def step():
         app = application(app_name)
@@ -199,6 +218,8 @@ def main(argv):
         press(*argv[2:])
     elif command == "shown" and len(argv) == 5:
         shown(*argv[2:])
+    elif command == "extents" and len(argv) == 5:
+        extents(*argv[2:])
     elif command == "focused" and len(argv) == 5:
         focused(*argv[2:])
     elif command == "listen" and len(argv) == 4:

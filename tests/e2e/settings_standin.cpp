@@ -1,7 +1,7 @@
 // Stands in for a desktop's settings program where a test must not start
 // the real one, and tells what it was given: built as
-// "gnome-control-center" into a directory that such a test puts first in
-// PATH.
+// "gnome-control-center" (and, for the default opener, "xdg-open") into a
+// directory that such a test puts first in PATH.
 //
 // With KELO_STANDIN_RECORD set it first appends one line to that file: its
 // pid, its arguments, what each open descriptor refers to, and its ignored

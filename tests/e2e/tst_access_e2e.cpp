@@ -20,8 +20,11 @@ namespace {
 const QString DropMain = QStringLiteral("ここに画像かフォルダをドラッグしてください");
 const QString DropSub = QStringLiteral("PNG・JPG・WebP（いくつでもまとめてドラッグできます）");
 const QString FolderButton = QStringLiteral("フォルダを選ぶ…");
-const QString SettingsButton = QStringLiteral("設定を開く");
+// The button of a folder that isn't there: it opens the file manager
+// where the folder would be.
+const QString PlaceButton = QStringLiteral("場所を開く");
 const QString Why = QStringLiteral("中の画像を開いて、記録を消すため");
+const QString NotThere = QStringLiteral("この場所にフォルダがありません");
 
 // The screen-reader side: tests/e2e/a11y_client.py on Debian's own Python,
 // where pyatspi lives. Returns its stdout; `ok` tells whether it succeeded.
@@ -208,18 +211,18 @@ void TestAccessE2E::readinessRowsReadTheirStateAndTheButtonPresses()
     QVERIFY(QDir().mkpath(granted));
     auto ready = startReady({QStringLiteral("写真=") + granted, QStringLiteral("書類=") + missing});
 
-    const QJsonObject app = tree(QStringLiteral("KeloReady"), QStringLiteral("push button"), SettingsButton);
+    const QJsonObject app = tree(QStringLiteral("KeloReady"), QStringLiteral("push button"), PlaceButton);
     const QJsonObject done = findNode(app, QStringLiteral("panel"), QStringLiteral("写真"));
     QCOMPARE(done.value(u"description").toString(), Why);
     QVERIFY2(childList(done).contains(QStringLiteral("image:済み")), qPrintable(childList(done).join(u", ")));
-    QVERIFY(findNode(done, QStringLiteral("push button"), SettingsButton).isEmpty());
+    QVERIFY(findNode(done, QStringLiteral("push button"), PlaceButton).isEmpty());
     const QJsonObject waiting = findNode(app, QStringLiteral("panel"), QStringLiteral("書類"));
-    QCOMPARE(waiting.value(u"description").toString(), Why);
+    QCOMPARE(waiting.value(u"description").toString(), Why + u"。"_qs + NotThere);
     QVERIFY2(childList(waiting).contains(QStringLiteral("image:未許可")), qPrintable(childList(waiting).join(u", ")));
-    QVERIFY(hasPress(findNode(waiting, QStringLiteral("push button"), SettingsButton)));
+    QVERIFY(hasPress(findNode(waiting, QStringLiteral("push button"), PlaceButton)));
 
-    // The press opened the settings: closing the window now only puts it away.
-    QVERIFY(press(QStringLiteral("KeloReady"), QStringLiteral("push button"), SettingsButton));
+    // The press opened the place: closing the window now only puts it away.
+    QVERIFY(press(QStringLiteral("KeloReady"), QStringLiteral("push button"), PlaceButton));
     const quint64 window = waitForWindow(QStringLiteral("KeloReady"));
     QVERIFY(window);
     QVERIFY(closeThroughWindowManager(window));
@@ -230,7 +233,7 @@ void TestAccessE2E::readinessRowsReadTheirStateAndTheButtonPresses()
     E2E_VERIFY_ENDED(*ready, 5000, QByteArray());
 }
 
-// With the keyboard focus on a settings button, a screen reader hears
+// With the keyboard focus on a folder's button, a screen reader hears
 // nothing while nothing changes; a granted folder is told, its row and the
 // count, and nothing of the other rows; the focus stays on its button, or
 // moves on to the next missing folder's when its own row is granted.
@@ -245,7 +248,7 @@ void TestAccessE2E::aScreenReaderHearsOnlyWhatChanged()
     const quint64 window = waitForWindow(QStringLiteral("KeloReady"));
     QVERIFY(window);
     bool ok = false;
-    client({QStringLiteral("tree"), QStringLiteral("KeloReady"), QStringLiteral("push button"), SettingsButton}, &ok);
+    client({QStringLiteral("tree"), QStringLiteral("KeloReady"), QStringLiteral("push button"), PlaceButton}, &ok);
     QVERIFY(ok);
     Listener listener(QStringLiteral("KeloReady"), 60);
     QVERIFY(listener.listening());
@@ -301,7 +304,7 @@ void TestAccessE2E::aScreenReaderHearsOnlyWhatChanged()
     const QList<QJsonObject> documentsGranted = listener.hear(5000, focusOn(QStringLiteral("書類")));
     QVERIFY2(focusOn(QStringLiteral("書類"))(documentsGranted), qPrintable(describe(documentsGranted)));
     QVERIFY2(toldName(QStringLiteral("2 / 3"))(documentsGranted), qPrintable(describe(documentsGranted)));
-    client({QStringLiteral("focused"), QStringLiteral("KeloReady"), QStringLiteral("書類"), SettingsButton}, &ok);
+    client({QStringLiteral("focused"), QStringLiteral("KeloReady"), QStringLiteral("書類"), PlaceButton}, &ok);
     QVERIFY(ok);
 
     QVERIFY(QDir().mkpath(papers));

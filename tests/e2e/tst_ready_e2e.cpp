@@ -40,21 +40,6 @@ bool atTopRight(quint64 window)
     return frame.x() + frame.width() == area.x() + area.width() - 16 && frame.y() == area.y() + 16;
 }
 
-// The command line of process `pid`, arguments separated by spaces.
-QString commandLine(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLocal8Bit(file.readAll()).replace(QChar(0), QChar(u' ')).trimmed();
-}
-
-// What descriptor `fd` of process `pid` refers to.
-QString descriptorTarget(qint64 pid, int fd)
-{
-    return QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd));
-}
-
 // One line of the stand-in settings program's record, as its fields
 // ("pid", "args", "fd0", ..., "SigIgn", "SigBlk").
 using Record = QMap<QString, QString>;
@@ -115,8 +100,6 @@ private slots:
     void initTestCase();
     void missingFolderFloatsTopRightUntilItIsThere();
     void closeBeforeOpeningSettingsEnds();
-    void leavingTheSettingsProgramBringsTheWindowBack_data();
-    void leavingTheSettingsProgramBringsTheWindowBack();
     void samePathUnderTwoLabelsIsOneState();
     void startedProgramHoldsNothingOfTheHost();
     void manyFoldersFitTheWorkArea();
@@ -184,88 +167,6 @@ void TestReadyE2E::closeBeforeOpeningSettingsEnds()
     E2E_VERIFY_ENDED(*ready, 5000, QByteArray());
 }
 
-void TestReadyE2E::leavingTheSettingsProgramBringsTheWindowBack_data()
-{
-    QTest::addColumn<QString>("session");
-    QTest::addColumn<bool>("alreadyOpen");
-    // An X11 session: activations seen on the X server. A Wayland session
-    // (KeloReady on XWayland, here the same X server): activations heard on
-    // the accessibility bus, where GNOME's settings report their own and
-    // the xterm nothing at all.
-    QTest::newRow("X11, settings started by the button") << u"x11"_qs << false;
-    QTest::newRow("X11, settings already open") << u"x11"_qs << true;
-    QTest::newRow("accessibility bus, settings started by the button") << u"wayland"_qs << false;
-    QTest::newRow("accessibility bus, settings already open") << u"wayland"_qs << true;
-}
-
-void TestReadyE2E::leavingTheSettingsProgramBringsTheWindowBack()
-{
-    QFETCH(QString, session);
-    QFETCH(bool, alreadyOpen);
-    QVERIFY2(!e2e::sessionBus().isEmpty(), "the X session fixture started no session bus");
-    QVERIFY2(QFile::exists(u"/run/dbus/system_bus_socket"_qs), "no system bus: gnome-control-center cannot start");
-    QProcessEnvironment environment = e2e::displayEnvironment();
-    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
-    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), session);
-    const QString path = folder(u"settings-"_qs + session + (alreadyOpen ? u"-open"_qs : u""_qs));
-
-    std::unique_ptr<e2e::Program> opened;
-    quint64 openWindow = 0;
-    if (alreadyOpen) {
-        opened = std::make_unique<e2e::Program>(SettingsProgram, QStringList(), environment);
-        openWindow = e2e::waitForWindow(SettingsProgram, 30000);
-        QVERIFY(openWindow);
-        QCOMPARE(e2e::windowPid(openWindow), opened->process.processId());
-    }
-
-    e2e::Program ready(QStringLiteral(KELO_READY), {QStringLiteral("a=") + path}, environment);
-    const quint64 window = e2e::waitForWindow(ReadyClass);
-    QVERIFY(window);
-    QTRY_VERIFY_WITH_TIMEOUT(atTopRight(window), 5000);
-
-    // Press "設定を開く" with the keyboard: the window takes the focus when
-    // the user activates it, and the button is its only focusable control.
-    QVERIFY(e2e::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)}));
-    QTRY_COMPARE_WITH_TIMEOUT(e2e::activeWindow(), window, 5000);
-    QVERIFY(e2e::xdotool({QStringLiteral("key"), QStringLiteral("space")}));
-
-    // The settings program comes to the front: started at its applications
-    // page, or the running one, handed that page by the process started for
-    // it, which then ends.
-    QTRY_VERIFY_WITH_TIMEOUT(e2e::windowsOfClass(SettingsProgram).contains(e2e::activeWindow()), 30000);
-    const quint64 settings = e2e::activeWindow();
-    QCOMPARE(e2e::windowsOfClass(SettingsProgram).size(), 1);
-    if (alreadyOpen) {
-        QCOMPARE(settings, openWindow);
-    } else {
-        const qint64 pid = e2e::windowPid(settings);
-        QCOMPARE(commandLine(pid), QStandardPaths::findExecutable(SettingsProgram) + u" applications"_qs);
-        for (int fd = 0; fd <= 2; ++fd)
-            QCOMPARE(descriptorTarget(pid, fd), u"/dev/null"_qs);
-    }
-
-    // Closing now only puts the readiness window away.
-    QVERIFY(e2e::closeThroughWindowManager(window));
-    QTRY_VERIFY_WITH_TIMEOUT(!e2e::windowVisible(ReadyClass), 5000);
-    QVERIFY(!ready.waitForExit(1000));
-
-    // The user is in the settings, then goes on to another application.
-    QVERIFY(e2e::xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(settings)}));
-    QVERIFY(!e2e::windowVisible(ReadyClass));
-    OtherApp editor(QStringLiteral("KeloEditor"));
-    QVERIFY(editor.window);
-    QVERIFY(editor.activate());
-    QTRY_VERIFY_WITH_TIMEOUT(e2e::windowVisible(ReadyClass), 5000);
-    const quint64 back = e2e::waitForWindow(ReadyClass);
-    QTRY_VERIFY_WITH_TIMEOUT(atTopRight(back), 5000);
-    QCOMPARE(e2e::activeWindow(), editor.window);
-
-    QVERIFY(QDir().mkpath(path));
-    E2E_VERIFY_ENDED(ready, 3500, QByteArray());
-    // The settings program stays: it is the user's now.
-    QVERIFY(e2e::windowVisible(SettingsProgram));
-}
-
 void TestReadyE2E::samePathUnderTwoLabelsIsOneState()
 {
     const QString path = folder(QStringLiteral("shared"));
@@ -278,11 +179,14 @@ void TestReadyE2E::samePathUnderTwoLabelsIsOneState()
 
 void TestReadyE2E::startedProgramHoldsNothingOfTheHost()
 {
-    // No desktop named: the button starts whichever known settings program
-    // is installed, here the stand-in, which records what it was given and
+    // A folder not found, in a session without a bus: no file manager
+    // answers, and the button starts the default opener at the folder that
+    // would hold it, here the stand-in, which records what it was given and
     // then sleeps with all of it open.
     const QString record = m_root.filePath(u"standin.log"_qs);
     QProcessEnvironment environment = e2e::standInSettingsEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.path());
     environment.insert(QStringLiteral("KELO_STANDIN_RECORD"), record);
     environment.insert(QStringLiteral("KELO_STANDIN_SLEEP"), QStringLiteral("60"));
     const QString path = folder(u"host"_qs);
@@ -295,11 +199,11 @@ void TestReadyE2E::startedProgramHoldsNothingOfTheHost()
     QTRY_COMPARE_WITH_TIMEOUT(e2e::activeWindow(), window, 5000);
     QVERIFY(e2e::xdotool({QStringLiteral("key"), QStringLiteral("space")}));
 
-    // Started once, at the page its installed desktop files name; never
-    // asked anything first.
+    // Started once, at the folder that would hold the missing one.
     QTRY_COMPARE_WITH_TIMEOUT(readRecords(record).size(), 1, 10000);
     const Record page = readRecords(record).at(0);
-    QCOMPARE(page.value(u"args"_qs), u"applications"_qs);
+    QCOMPARE(page.value(u"args"_qs),
+             u"file://"_qs + QString::fromLatin1(QFile::encodeName(m_root.path()).toPercentEncoding("/")));
     QCOMPARE(descriptorsOf(page), (QStringList{u"fd0=/dev/null"_qs, u"fd1=/dev/null"_qs, u"fd2=/dev/null"_qs}));
     QCOMPARE(page.value(u"SigIgn"_qs), u"0000000000000000"_qs);
     QCOMPARE(page.value(u"SigBlk"_qs), u"0000000000000000"_qs);

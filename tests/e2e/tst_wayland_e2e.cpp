@@ -1,8 +1,8 @@
 // Both programs in Wayland sessions under the desktops' own compositors,
 // GNOME's mutter and KDE's KWin, driven as a user drives them: the pointer
 // and keys go in through the X server the compositor is nested on, drags
-// come from native Wayland clients and from X11 clients on XWayland, and
-// the desktop's real settings program is started by the readiness window.
+// come from native Wayland clients and from X11 clients on XWayland. The
+// readiness window's places there: tst_access_places_wayland_e2e.cpp.
 #include "XSession.h"
 
 #include <QDir>
@@ -167,6 +167,11 @@ QColor backgroundOf(quint64 window)
 }
 
 // A point on the title of a window standing in `area`.
+bool clickAt(QPoint point)
+{
+    return input({"mousemove", arg(point.x()), arg(point.y()), "sleep", "0.1", "click", "1"});
+}
+
 QPoint titleOf(const QRect &area)
 {
     return QPoint(area.center().x(), area.top() + 14);
@@ -208,25 +213,6 @@ QByteArray windowProperty(quint64 window, const QString &name)
     return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), name});
 }
 
-// A click as a hand makes it, through the compositor.
-bool clickAt(QPoint point)
-{
-    return input({"mousemove", arg(point.x()), arg(point.y()), "sleep", "0.1", "click", "1"});
-}
-
-// Activates an X11 window on XWayland with a click on its title bar, and
-// waits until it is the active one.
-bool activateByTitleBar(quint64 window)
-{
-    const QRect client = clientGeometry(window);
-    const QRect frame = frameGeometry(window);
-    if (frame.top() >= client.top())
-        return false;
-    if (!clickAt(QPoint(frame.left() + 40, (frame.top() + client.top()) / 2)))
-        return false;
-    return QTest::qWaitFor([window] { return activeWindow() == window; }, 5000);
-}
-
 // The middle of the drag source's magenta area on `screen`; null when it
 // is not there.
 QPoint markedPoint(const QImage &screen)
@@ -244,54 +230,6 @@ QPoint markedPoint(const QImage &screen)
 QByteArray fileUri(const QByteArray &path)
 {
     return QUrl::fromLocalFile(QString::fromUtf8(path)).toEncoded();
-}
-
-// A process of the session's own (its runtime directory in its
-// environment) whose program is `name`; 0 when there is none.
-qint64 sessionProcess(const QString &name)
-{
-    const QByteArray runtime = "XDG_RUNTIME_DIR=" + qgetenv("KELO_E2E_STATE") + "/runtime";
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number || !processRunning(pid))
-            continue;
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!commandLine.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> parts = commandLine.readAll().split('\0');
-        // Asked for its pages, it does not stay.
-        if (QFileInfo(QFile::decodeName(parts.value(0))).fileName() != name || parts.contains("--list"))
-            continue;
-        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(runtime))
-            return pid;
-    }
-    return 0;
-}
-
-// The arguments process `pid` was started with, its program left out.
-QStringList argumentsOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList arguments;
-    const QList<QByteArray> parts = file.readAll().split('\0');
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        if (!parts[i].isEmpty())
-            arguments.append(QString::fromLocal8Bit(parts[i]));
-    }
-    return arguments;
-}
-
-void endProcess(qint64 pid)
-{
-    if (pid <= 0)
-        return;
-    ::kill(static_cast<pid_t>(pid), SIGTERM);
-    QTRY_VERIFY_WITH_TIMEOUT(!processRunning(pid), 10000);
 }
 
 } // namespace
@@ -560,90 +498,6 @@ QVERIFY(input({"type", "--delay", "50", QString::fromUtf8(folder) + QLatin1Char(
         E2E_VERIFY_ENDED(picker, 10000, QByteArray());
         QVERIFY(closeThroughWindowManager(readyWindow));
         E2E_VERIFY_ENDED(ready, 10000, QByteArray());
-    }
-
-    // The readiness window floats at the top right; its button starts the
-    // desktop's real settings program at a page it has; closed, it comes
-    // back when the user leaves the settings for another application; the
-    // folder's appearance ends it, and a host reading its output gets end
-    // of file.
-    void readinessWindowThroughTheSettingsAndBack_data()
-    {
-        QTest::addColumn<QByteArray>("session");
-        QTest::addColumn<QString>("settingsProgram");
-        QTest::newRow("GNOME (mutter)") << QByteArray("KELO_E2E_GNOME") << QStringLiteral("gnome-control-center");
-        QTest::newRow("KDE Plasma (KWin)") << QByteArray("KELO_E2E_KDE") << QStringLiteral("systemsettings");
-    }
-
-    void readinessWindowThroughTheSettingsAndBack()
-    {
-        ENTER_SESSION();
-        QFETCH(QString, settingsProgram);
-        QVERIFY2(QFile::exists(u"/run/dbus/system_bus_socket"_qs), "no system bus: gnome-control-center cannot start");
-        const QString path = m_dir.filePath(u"wanted "_qs + QString::fromLatin1(session));
-        HostRun ready(QStringLiteral(KELO_READY), {u"写真="_qs + path}, displayEnvironment());
-        QVERIFY(ready.started());
-        const quint64 window = waitForWindow(ReadyClass, 15000);
-        QVERIFY(window);
-        const auto atTopRight = [](quint64 window) {
-            const QRect frame = frameGeometry(window);
-            const QRect area = workArea();
-            return frame.x() + frame.width() == area.x() + area.width() - 16 && frame.y() == area.y() + 16;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(atTopRight(window), 5000);
-        QVERIFY(windowProperty(window, QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_ABOVE"));
-
-        // Where the settings program's window will show, clear of the
-        // readiness window: as it is before.
-        const QRect area = workArea();
-        const QPoint probe(area.x() + area.width() / 4, area.center().y());
-        const QColor before = grabScreen().pixelColor(probe);
-
-        // "設定を開く" with the keyboard, once the user has clicked the window.
-        QVERIFY(activateByTitleBar(window));
-        QVERIFY(input({"key", "space"}));
-        qint64 settings = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((settings = sessionProcess(settingsProgram)) != 0, 30000);
-        // At a page the program has (or at its main window).
-        const QStringList arguments = argumentsOf(settings);
-        QVERIFY2(arguments.size() <= 1, qPrintable(arguments.join(u' ')));
-        if (!arguments.isEmpty()) {
-            bool listed = false;
-            const QByteArray pages = run(settingsProgram, {QStringLiteral("--list")}, &listed, 30000);
-            QVERIFY(listed);
-            QVERIFY2(QRegularExpression(u"(^|\\s)"_qs + QRegularExpression::escape(arguments.first()) + u"(\\s|$)"_qs)
-                         .match(QString::fromUtf8(pages))
-                         .hasMatch(),
-                     qPrintable(arguments.first()));
-        }
-        // Its window comes up; the compositors give a program started
-        // without an activation token no focus, so the user clicks into it.
-        QTRY_VERIFY_WITH_TIMEOUT(grabScreen().pixelColor(probe) != before, 30000);
-        QVERIFY(clickAt(probe));
-        QTRY_VERIFY_WITH_TIMEOUT(activeWindow() != window, 5000);
-
-        // Closing now only puts the readiness window away.
-        QVERIFY(closeThroughWindowManager(window));
-        QTRY_VERIFY_WITH_TIMEOUT(!windowVisible(ReadyClass), 5000);
-        QVERIFY(!ready.waitForExit(500));
-
-        // Another application comes, and the user clicks into it.
-        Program other(QStringLiteral("xterm"), {QStringLiteral("-class"), QStringLiteral("KeloOtherApp"),
-                                                QStringLiteral("-geometry"), QStringLiteral("40x8+40+600"),
-                                                QStringLiteral("-e"), QStringLiteral("sleep"), QStringLiteral("120")});
-        const quint64 otherWindow = waitForWindow(QStringLiteral("KeloOtherApp"), 15000);
-        QVERIFY(otherWindow);
-        QVERIFY(clickAt(clientGeometry(otherWindow).center()));
-        QTRY_VERIFY_WITH_TIMEOUT(windowVisible(ReadyClass), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(atTopRight(waitForWindow(ReadyClass)), 5000);
-
-        // The folder appears: the end, with nothing written and end of file.
-        QVERIFY(QDir().mkpath(path));
-        QVERIFY(ready.waitForExit(3500));
-        QVERIFY(ready.readToEnd(2000));
-        QCOMPARE(ready.output(), QByteArray());
-        QCOMPARE(ready.errors(), QByteArray());
-        endProcess(settings);
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -33,26 +34,37 @@ private slots:
     }
 
     // The readiness row of a folder follows what happens to it while the
-    // helper waits: access taken away turns it back to missing, access given
-    // back turns it granted again, and the helper ends once all are granted.
+    // helper waits: access taken away turns it back to missing and says why,
+    // with the button to where that is changed; access given back turns it
+    // granted again, and the helper ends once all are granted.
     void readyFollowsTheFolder_data()
     {
         QTest::addColumn<QByteArray>("take");
         QTest::addColumn<QByteArray>("giveBack");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("button");
+        const QString closed = u"フォルダのアクセス権で閉じています"_qs;
+        const QString gone = u"この場所にフォルダがありません"_qs;
         // A folder without search permission can still be listed (names
         // only); one below a folder without it cannot be reached at all.
-        QTest::newRow("read permission") << QByteArray("chmod 0311") << QByteArray("chmod 0755");
-        QTest::newRow("every permission") << QByteArray("chmod 0") << QByteArray("chmod 0755");
+        QTest::newRow("read permission") << QByteArray("chmod 0311") << QByteArray("chmod 0755") << closed
+                                         << u"プロパティを開く"_qs;
+        QTest::newRow("every permission") << QByteArray("chmod 0") << QByteArray("chmod 0755") << closed
+                                          << u"プロパティを開く"_qs;
         QTest::newRow("search permission of the folder above")
-            << QByteArray("chmod-above 0600") << QByteArray("chmod-above 0755");
-        QTest::newRow("folder removed and made again") << QByteArray("rmdir") << QByteArray("mkdir");
-        QTest::newRow("renamed away and back") << QByteArray("rename") << QByteArray("unrename");
+            << QByteArray("chmod-above 0600") << QByteArray("chmod-above 0755") << closed << u"プロパティを開く"_qs;
+        QTest::newRow("folder removed and made again") << QByteArray("rmdir") << QByteArray("mkdir") << gone
+                                                       << u"場所を開く"_qs;
+        QTest::newRow("renamed away and back") << QByteArray("rename") << QByteArray("unrename") << gone
+                                               << u"場所を開く"_qs;
     }
 
     void readyFollowsTheFolder()
     {
         QFETCH(QByteArray, take);
         QFETCH(QByteArray, giveBack);
+        QFETCH(QString, reason);
+        QFETCH(QString, button);
         const QByteArray above = at(QTest::currentDataTag());
         const QByteArray folder = above + "/写真";
         const QByteArray away = above + "/写真.away";
@@ -83,10 +95,24 @@ private slots:
             return app->ready()->window()->findChild<QLabel *>(u"progress"_qs)->text();
         };
         QCOMPARE(progress(), u"1 / 2"_qs);
+        const auto row = [&](int index) { return app->ready()->window()->findChildren<QWidget *>(u"row"_qs).value(index); };
+        const auto reasonOf = [&](int index) {
+            const QLabel *label = row(index)->findChild<QLabel *>(u"reason"_qs);
+            return label && !label->isHidden() ? label->text() : QString();
+        };
+        const auto buttonOf = [&](int index) {
+            const QPushButton *pressed = row(index)->findChild<QPushButton *>(u"openSettings"_qs);
+            return pressed ? pressed->text() : QString();
+        };
+        // The first frame already says why the second folder is missing.
+        QCOMPARE(reasonOf(1), u"この場所にフォルダがありません"_qs);
+        QCOMPARE(reasonOf(0), QString());
 
         QVERIFY(change(take));
         QTRY_COMPARE(progress(), u"0 / 2"_qs);
         QVERIFY(!app->isGranted(folder));
+        QTRY_COMPARE(reasonOf(0), reason);
+        QCOMPARE(buttonOf(0), button);
         QVERIFY(change(giveBack));
         QTRY_COMPARE(progress(), u"1 / 2"_qs);
         QCOMPARE(*ends, 0);

@@ -275,6 +275,9 @@ void TestKWinActivations::namesTheSettingsByEitherName_data()
                                                   << u"kdesystemsettings"_qs;
     QTest::newRow("settings by desktop file only")
         << u"systemsettings5"_qs << u"org.kde.systemsettings"_qs << u"org.kde.systemsettings"_qs;
+    QTest::newRow("Dolphin on Wayland: its desktop file name is the file manager's")
+        << u"dolphin5"_qs << u"org.kde.dolphin"_qs << u"org.kde.dolphin"_qs;
+    QTest::newRow("Dolphin on X11: WM_CLASS") << u"dolphin"_qs << u""_qs << u"dolphin"_qs;
     QTest::newRow("another application") << u"keloxterm"_qs << u""_qs << u"keloxterm"_qs;
     QTest::newRow("by desktop file name only") << u""_qs << u"org.kelo.Editor"_qs << u"org.kelo.Editor"_qs;
     QTest::newRow("no name at all") << u""_qs << u""_qs << u"-"_qs;

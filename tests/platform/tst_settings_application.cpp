@@ -89,6 +89,15 @@ void TestSettingsApplication::onlyTheDesktopsProgramIsTheSettings_data()
     QTest::newRow("KDE: its settings as Plasma 5.27's KWin knows them") << Kde << u"kdesystemsettings"_qs << true;
     QTest::newRow("KDE: GNOME's settings") << Kde << u"gnome-control-center"_qs << false;
     QTest::newRow("no settings program") << NoProgram << u"gnome-control-center"_qs << false;
+    // The file managers show a folder's properties, where its access is
+    // changed: leaving them counts as leaving the settings, on any desktop.
+    QTest::newRow("GNOME: GNOME Files") << Gnome << u"org.gnome.Nautilus"_qs << true;
+    QTest::newRow("GNOME: GNOME Files by program name") << Gnome << u"nautilus"_qs << true;
+    QTest::newRow("KDE: Dolphin") << Kde << u"dolphin"_qs << true;
+    QTest::newRow("KDE: Dolphin by app id") << Kde << u"org.kde.dolphin"_qs << true;
+    QTest::newRow("KDE: GNOME Files") << Kde << u"org.gnome.Nautilus"_qs << true;
+    QTest::newRow("no settings program: Dolphin") << NoProgram << u"dolphin"_qs << true;
+    QTest::newRow("another file manager's look-alike") << Gnome << u"Nautilus"_qs << false;
 }
 
 void TestSettingsApplication::onlyTheDesktopsProgramIsTheSettings()

@@ -1,5 +1,6 @@
 #include "KeloReady/StatusMark.h"
 #include "KeloReady/UseReadyWindow.h"
+#include "platform/desktop/AccessPlace.h"
 #include "platform/desktop/SettingsOpener.h"
 
 #include <QtGui/private/qguiapplication_p.h>
@@ -16,9 +17,12 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(platform::AccessBlock)
 
 namespace {
 
@@ -28,6 +32,9 @@ struct GrantState {
     QList<bool> granted;
     int asked = 0;
 };
+// Why each item is missing, for items that tell (see reasonWindow); the
+// test changes them while the window runs.
+using Reasons = std::shared_ptr<QList<std::optional<platform::AccessReason>>>;
 using Grants = std::shared_ptr<GrantState>;
 
 std::unique_ptr<UseReadyWindow> makeWindow(const Grants &grants, std::chrono::milliseconds tick)
@@ -41,6 +48,33 @@ std::unique_ptr<UseReadyWindow> makeWindow(const Grants &grants, std::chrono::mi
                                }));
     }
     return std::make_unique<UseReadyWindow>(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, items, u"安心の一行"_qs, tick);
+}
+
+// Items that tell why they are missing, as folders do.
+std::unique_ptr<UseReadyWindow> reasonWindow(const Grants &grants, const Reasons &reasons, std::chrono::milliseconds tick)
+{
+    QList<ReadyItem> items;
+    for (qsizetype i = 0; i < grants->granted.size(); ++i) {
+        items.append(ReadyItem(
+            u"項目%1"_qs.arg(i), u"理由%1"_qs.arg(i), u"https://example.invalid/%1"_qs.arg(i),
+            [grants, i] {
+                ++grants->asked;
+                return grants->granted.at(i);
+            },
+            {}, false, [reasons, i] { return reasons->value(i); }));
+    }
+    return std::make_unique<UseReadyWindow>(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, items, u"安心の一行"_qs, tick);
+}
+
+platform::AccessReason reasonOf(platform::AccessBlock block)
+{
+    platform::AccessReason reason;
+    reason.block = block;
+    reason.path = "/media/me/DISK/写真";
+    reason.nearestExisting = "/media/me";
+    if (block == platform::AccessBlock::DriveAbsent)
+        reason.drive = u"DISK"_qs;
+    return reason;
 }
 
 // The tag of the settings button that has the keyboard focus; -1 when
@@ -166,6 +200,8 @@ private slots:
     void aGrantIsToldAndTheFocusStaysOrMovesOn_data();
     void aGrantIsToldAndTheFocusStaysOrMovesOn();
     void aHeldKeyOutlastsTheTicks();
+    void aNewReasonIsToldAndNothingElse_data();
+    void aNewReasonIsToldAndNothingElse();
 
 private:
     QList<QUrl> m_opened;
@@ -344,6 +380,74 @@ void TestReadyAccess::aHeldKeyOutlastsTheTicks()
     QTest::keyRelease(window->windowHandle(), Qt::Key_Space);
     QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/0"_qs)});
     QCOMPARE(QApplication::focusWidget(), held.data());
+}
+
+void TestReadyAccess::aNewReasonIsToldAndNothingElse_data()
+{
+    QTest::addColumn<platform::AccessBlock>("to");
+    QTest::addColumn<bool>("placeTold");
+    // "場所を開く" both before and after: neither the button nor the
+    // instruction is told.
+    QTest::newRow("the same place") << platform::AccessBlock::NotFound << false;
+    // "プロパティを開く" now: the button's new name is told, and the
+    // instruction, which now says what the properties offer too.
+    QTest::newRow("another place") << platform::AccessBlock::OwnPermissions << true;
+}
+
+// A row's reason that changes while the focus is on its button: the new
+// words of the row (and of the button where they change) are told, on the
+// same button, and nothing of the other row.
+void TestReadyAccess::aNewReasonIsToldAndNothingElse()
+{
+    QFETCH(platform::AccessBlock, to);
+    QFETCH(bool, placeTold);
+    const Grants grants = std::make_shared<GrantState>(GrantState{{false, false}});
+    const Reasons reasons = std::make_shared<QList<std::optional<platform::AccessReason>>>(
+        QList<std::optional<platform::AccessReason>>{reasonOf(platform::AccessBlock::DriveAbsent),
+                                                     reasonOf(platform::AccessBlock::NotFound)});
+    auto ready = reasonWindow(grants, reasons, 10ms);
+    ready->show();
+    QWidget *window = ready->window();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_COMPARE(focusedTag(), 0);
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    const QWidget *row = rowOf(*window, 0);
+    const QWidget *reason = row->findChild<QWidget *>(u"reason"_qs);
+    QVERIFY(reason);
+    const QWidget *instruction = window->findChild<QWidget *>(u"instruction"_qs);
+    QVERIFY(waitForTicks(grants, 1));
+
+    AccessibilitySpy spy;
+    (*reasons)[0] = reasonOf(to);
+    QVERIFY(waitForTicks(grants, 2));
+    const QList<Told> told = heardOf(spy.take());
+    QCOMPARE(QApplication::focusWidget(), focused.data());
+
+    bool reasonTold = false;
+    bool descriptionTold = false;
+    bool buttonNamed = false;
+    bool instructionTold = false;
+    for (const Told &event : told) {
+        QVERIFY2(event.object, qPrintable(describe(told)));
+        auto *widget = qobject_cast<QWidget *>(event.object.data());
+        reasonTold |= widget == reason && event.type == QAccessible::NameChanged;
+        descriptionTold |= widget == row && event.type == QAccessible::DescriptionChanged;
+        buttonNamed |= widget == focused && event.type == QAccessible::NameChanged;
+        instructionTold |= widget == instruction && event.type == QAccessible::NameChanged;
+        QVERIFY2(widget == reason || widget == row || widget == focused || widget == instruction,
+                 qPrintable(describe(told)));
+        QVERIFY2(event.type != QAccessible::Focus, qPrintable(describe(told)));
+    }
+    QVERIFY2(reasonTold, qPrintable(describe(told)));
+    QVERIFY2(descriptionTold, qPrintable(describe(told)));
+    QCOMPARE(buttonNamed, placeTold);
+    QCOMPARE(instructionTold, placeTold);
+
+    // Then quiet again.
+    QVERIFY(waitForTicks(grants, 3));
+    const QList<Told> after = spy.take();
+    QVERIFY2(after.isEmpty(), qPrintable(describe(after)));
 }
 
 QTEST_MAIN(TestReadyAccess)

@@ -1,11 +1,13 @@
 #include "KeloReady/App.h"
 #include "KeloReady/UseReadyWindow.h"
+#include "platform/desktop/AccessPlace.h"
 #include "platform/desktop/ActivationWatcher.h"
 #include "platform/desktop/SettingsOpener.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +53,7 @@ private slots:
     void grantingTheFolderEnds();
     void samePathTwiceShowsOneState();
     void withdrawnAccessTurnsBack();
+    void theReasonFollowsTheFolder();
     void closeBeforeOpeningSettingsEnds();
     void closeAfterOpeningSettingsKeepsRunning();
     void quitTimerEndsWhateverTheState();
@@ -60,12 +63,14 @@ private:
 
     QTemporaryDir m_root;
     QList<QUrl> m_opened;
+    QList<platform::AccessReason> m_places;
 };
 
 void TestReadyApp::initTestCase()
 {
     QVERIFY(m_root.isValid());
     platform::setSettingsPageOpener([this](const QUrl &url) { m_opened.append(url); });
+    platform::setAccessPlaceOpener([this](const platform::AccessReason &reason) { m_places.append(reason); });
     // A GNOME desktop: its settings program is gnome-control-center.
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
 }
@@ -73,6 +78,7 @@ void TestReadyApp::initTestCase()
 void TestReadyApp::init()
 {
     m_opened.clear();
+    m_places.clear();
 }
 
 void TestReadyApp::noFoldersEndsAtOnce()
@@ -164,6 +170,43 @@ void TestReadyApp::withdrawnAccessTurnsBack()
     QVERIFY(!app->isGranted(folder("granted")));
 }
 
+// Why a folder is missing is decided with its probe, at launch and on the
+// re-check thread, and the row says the reason of the moment.
+void TestReadyApp::theReasonFollowsTheFolder()
+{
+    const QByteArray path = folder("moved");
+    Ends ends;
+    auto app = std::make_shared<App>(QList<Folder>{{u"a"_qs, path}}, Fast);
+    app->terminate = ends.recorder();
+    QVERIFY(!app->whyMissing(path));
+    QVERIFY(app->launchProbe());
+    QCOMPARE(int(app->whyMissing(path)->block), int(platform::AccessBlock::NotFound));
+    app->applicationDidFinishLaunching();
+    QWidget *window = app->ready()->window();
+    const auto reasonShown = [window] { return window->findChild<QLabel *>(u"reason"_qs)->text(); };
+    QCOMPARE(reasonShown(), u"この場所にフォルダがありません"_qs);
+    const QPointer<QPushButton> button = window->findChild<QPushButton *>(u"openSettings"_qs);
+    QCOMPARE(button->text(), u"場所を開く"_qs);
+
+    {
+        QFile file(QFile::decodeName(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QTRY_COMPARE(reasonShown(), u"フォルダではありません"_qs);
+    QCOMPARE(int(app->whyMissing(path)->block), int(platform::AccessBlock::NotAFolder));
+    // The same place, so the same button.
+    QVERIFY(button);
+    QCOMPARE(button->text(), u"場所を開く"_qs);
+    button->click();
+    QCOMPARE(m_places.size(), 1);
+    QCOMPARE(int(m_places.first().block), int(platform::AccessBlock::NotAFolder));
+
+    QVERIFY(QFile::remove(QFile::decodeName(path)));
+    QVERIFY(QDir().mkdir(QFile::decodeName(path)));
+    QTRY_COMPARE(ends(), 1);
+    QVERIFY(!app->whyMissing(path));
+}
+
 void TestReadyApp::closeBeforeOpeningSettingsEnds()
 {
     Ends ends;
@@ -185,7 +228,13 @@ void TestReadyApp::closeAfterOpeningSettingsKeepsRunning()
     QWidget *window = app->ready()->window();
     QTest::mouseClick(window->findChild<QPushButton *>(u"openSettings"_qs), Qt::LeftButton);
     QVERIFY(app->openedSettings);
-    QCOMPARE(m_opened, QList<QUrl>{QUrl(u"x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders"_qs)});
+    // The folder isn't there: its button opens the file manager where it
+    // would be, not a settings page.
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(m_places.size(), 1);
+    QCOMPARE(int(m_places.first().block), int(platform::AccessBlock::NotFound));
+    QCOMPARE(m_places.first().path, folder("nope2"));
+    QCOMPARE(m_places.first().nearestExisting, QFile::encodeName(m_root.path()));
 
     window->close();
     QCOMPARE(ends(), 0);

@@ -16,6 +16,8 @@ void TestReadyItem::defaultsLeaveOutTheOptionalParts()
     const ReadyItem item(u"n"_qs, u"w"_qs, u"u"_qs, [] { return true; });
     QVERIFY(!item.hasAskOnce());
     QVERIFY(!item.recommended());
+    QVERIFY(!item.tellsWhyMissing());
+    QVERIFY(!item.whyMissing());
     item.askOnce(); // absent: nothing to do, and nothing breaks
     QVERIFY(item.isGranted());
 }
@@ -36,6 +38,19 @@ void TestReadyItem::copiesShareTheirCallbacks()
     QCOMPARE(copy.name(), original.name());
     QCOMPARE(copy.why(), original.why());
     QCOMPARE(copy.settingsURL(), original.settingsURL());
+
+    // The reason too: one callback, with its state, for both.
+    int reasonsAsked = 0;
+    const ReadyItem folder(u"n"_qs, u"w"_qs, u"u"_qs, [] { return false; }, {}, false, [&reasonsAsked] {
+        platform::AccessReason reason;
+        reason.block = ++reasonsAsked == 1 ? platform::AccessBlock::NotFound : platform::AccessBlock::DriveAbsent;
+        return std::optional(reason);
+    });
+    const ReadyItem folderCopy = folder;
+    QVERIFY(folderCopy.tellsWhyMissing());
+    QCOMPARE(int(folder.whyMissing()->block), int(platform::AccessBlock::NotFound));
+    QCOMPARE(int(folderCopy.whyMissing()->block), int(platform::AccessBlock::DriveAbsent));
+    QCOMPARE(reasonsAsked, 2);
 }
 
 void TestReadyItem::recommendedIsPerCopy()

@@ -17,6 +17,7 @@
 #include <QPainter>
 
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -31,8 +32,16 @@ struct Ready {
         const QStringList names = {u"写真"_qs, u"仕事で使う外付けディスクの中にある、書き出した写真のフォルダ"_qs,
                                    u"ダウンロード"_qs};
         QList<ReadyItem> items;
+        // The missing ones tell why: another user's folder, and a drive
+        // with a long name that isn't connected.
+        QList<platform::AccessReason> reasons(3);
+        reasons[1].block = platform::AccessBlock::OtherOwner;
+        reasons[1].owner = u"aiko"_qs;
+        reasons[2].block = platform::AccessBlock::DriveAbsent;
+        reasons[2].drive = u"仕事で使う外付けディスク（二〇二四年の写真）"_qs;
         for (int i = 0; i < 3; ++i) {
-            ReadyItem item(names.at(i), WHY, SETTINGS_URL, [i] { return i == 0; });
+            ReadyItem item(names.at(i), WHY, SETTINGS_URL, [i] { return i == 0; }, {}, false,
+                           [reason = reasons.at(i)] { return std::optional(reason); });
             item.setRecommended(i == 2);
             items.append(item);
         }
@@ -49,8 +58,8 @@ struct Ready {
     bool placed = false;
 };
 
-const char *const LabelNames[] = {"heading", "purpose", "progress", "name",        "badge",
-                                  "why",     "done",    "instruction", "safeLine"};
+const char *const LabelNames[] = {"heading", "purpose", "progress",    "name",     "badge",
+                                  "why",     "reason",  "done", "instruction", "safeLine"};
 
 } // namespace
 
@@ -103,6 +112,7 @@ private slots:
         }
         QVERIFY(texts.contains(u"🔒 "_qs + SAFE_LINE));
         QVERIFY(texts.contains(u"画像のあるフォルダを開くために、PC の許可が2つ要ります（ほかに、おすすめが1つ）"_qs));
+        QVERIFY(texts.contains(u"持ち主は「aiko」です。持ち主か管理者の許可が要ります"_qs));
     }
 
     void headingAndBadgeAreDrawnInTheBoldFace_data()

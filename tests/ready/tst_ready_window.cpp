@@ -590,6 +590,8 @@ void TestReadyWindow::activationsArriveUnderTheSettingsId_data()
     QTest::newRow("GNOME's settings by WM_CLASS") << u"gnome-control-center"_qs << UseReadyWindow::SETTINGS_ID;
     QTest::newRow("GNOME's settings by application id") << u"org.gnome.Settings"_qs << UseReadyWindow::SETTINGS_ID;
     QTest::newRow("KDE's settings on GNOME") << u"systemsettings"_qs << u"systemsettings"_qs;
+    QTest::newRow("GNOME Files") << u"org.gnome.Nautilus"_qs << UseReadyWindow::SETTINGS_ID;
+    QTest::newRow("Dolphin by application id") << u"org.kde.dolphin"_qs << UseReadyWindow::SETTINGS_ID;
     QTest::newRow("another application") << u"XTerm"_qs << u"XTerm"_qs;
     QTest::newRow("a window that calls itself by the settings id") << UseReadyWindow::SETTINGS_ID << None;
 }
@@ -631,6 +633,11 @@ void TestReadyWindow::activationsBringTheWindowBack_data()
         << QStringList{u"systemsettings"_qs, u"XTerm"_qs} << false;
     QTest::newRow("other app between settings and the switch")
         << QStringList{settings, u"XTerm"_qs, u"Emacs"_qs} << true;
+    // The file managers' properties windows are where a folder's own access
+    // is changed: leaving them brings the window back as well.
+    QTest::newRow("GNOME Files, then another app") << QStringList{u"org.gnome.Nautilus"_qs, u"XTerm"_qs} << true;
+    QTest::newRow("Dolphin, then this app") << QStringList{u"dolphin"_qs, u"KeloReady"_qs} << true;
+    QTest::newRow("GNOME Files, then the settings") << QStringList{u"org.gnome.Nautilus"_qs, settings} << false;
 }
 
 void TestReadyWindow::activationsBringTheWindowBack()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/desktop/AccessPlace.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The instruction for `place` opened on a desktop that names itself
+// `desktops` (the parts of XDG_CURRENT_DESKTOP): KDE Plasma opens
+// Dolphin's and its own settings' pages, any other desktop GNOME Files'
+// and GNOME Settings', whose labels the words quote as the programs show
+// them in Japanese.
+QString accessPlaceInstructionOn(AccessPlace place, const QString &appName, const QStringList &desktops);
+
+} // namespace platform
