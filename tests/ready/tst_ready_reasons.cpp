@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
@@ -313,7 +313,7 @@ void TestReadyReasons::beforeAReasonIsKnownTheSettingsPageIsOffered()
     // row is there to read, with nothing to scroll, inside the window.
     const QLabel *reason = rowOf(*ready, 0)->findChild<QLabel *>(u"reason"_qs);
     QTRY_VERIFY(reason->isVisible());
-    const QScrollArea *scroll = ready->window()->findChild<QScrollArea *>(u"itemScroll"_qs);
+    const QAbstractScrollArea *scroll = ready->window()->findChild<QAbstractScrollArea *>(u"itemScroll"_qs);
     QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
     QWidget *row = rowOf(*ready, 0);
     QVERIFY(row->height() >= row->sizeHint().height());
