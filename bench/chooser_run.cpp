@@ -8,12 +8,11 @@
 // Output:
 //   picker_viewable MEDIAN_MS
 //   hand_viewable MEDIAN_MS
+#include "ProcFacts.h"
 #include "Runs.h"
 #include "ViewableWatcher.h"
 
 #include <csignal>
-#include <dirent.h>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -23,37 +22,11 @@ namespace {
 const char Message[] = "記録を消したい画像が入ったフォルダを選んでください（すぐ下の PNG・JPG・WebP を上書きします）";
 const char Prompt[] = "このフォルダの画像を消す";
 
-bool onThisDisplay(pid_t pid)
-{
-    const char *display = std::getenv("DISPLAY");
-    std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
-    const std::string wanted = std::string("DISPLAY=") + (display ? display : "");
-    for (std::string entry; std::getline(environ, entry, '\0');) {
-        if (entry == wanted)
-            return true;
-    }
-    return false;
-}
-
 // The GTK back end of this display's portal, which shows the chooser.
 pid_t findChooserProcess()
 {
-    pid_t found = 0;
-    if (DIR *proc = ::opendir("/proc")) {
-        while (const dirent *entry = ::readdir(proc)) {
-            const pid_t pid = std::atoi(entry->d_name);
-            if (pid <= 0)
-                continue;
-            std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
-            std::string program;
-            std::getline(cmdline, program, '\0');
-            if (program.size() >= 22 && program.compare(program.size() - 22, 22, "xdg-desktop-portal-gtk") == 0
-                && onThisDisplay(pid))
-                found = pid;
-        }
-        ::closedir(proc);
-    }
-    return found;
+    return bench::findOnThisDisplay(
+        [](const std::string &program) { return bench::isProgram(program, "xdg-desktop-portal-gtk"); });
 }
 
 pid_t spawn(const std::vector<std::string> &argv)

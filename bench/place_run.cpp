@@ -12,6 +12,7 @@
 //   press_started MEDIAN_MS
 //   press_viewable MEDIAN_MS
 //   hand_viewable MEDIAN_MS
+#include "ProcFacts.h"
 #include "Runs.h"
 #include "ViewableWatcher.h"
 
@@ -23,8 +24,6 @@
 #include <QDBusConnectionInterface>
 
 #include <csignal>
-#include <dirent.h>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -34,36 +33,9 @@ namespace {
 const char Program[] = "nautilus";
 const QString Service = QStringLiteral("org.freedesktop.FileManager1");
 
-// Whether process `pid` runs on this X display.
-bool onThisDisplay(pid_t pid)
-{
-    const char *display = std::getenv("DISPLAY");
-    std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
-    const std::string wanted = std::string("DISPLAY=") + (display ? display : "");
-    for (std::string entry; std::getline(environ, entry, '\0');) {
-        if (entry == wanted)
-            return true;
-    }
-    return false;
-}
-
 pid_t findProgram()
 {
-    pid_t found = 0;
-    if (DIR *proc = ::opendir("/proc")) {
-        while (const dirent *entry = ::readdir(proc)) {
-            const pid_t pid = std::atoi(entry->d_name);
-            if (pid <= 0)
-                continue;
-            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-            std::string name;
-            std::getline(comm, name);
-            if (name == Program && onThisDisplay(pid))
-                found = pid;
-        }
-        ::closedir(proc);
-    }
-    return found;
+    return bench::findOnThisDisplay([](const std::string &program) { return bench::isProgram(program, Program); });
 }
 
 // Ends the file manager and waits until it and its names on the bus are

@@ -10,6 +10,7 @@
 //   press_started MEDIAN_MS
 //   press_viewable MEDIAN_MS
 //   hand_viewable MEDIAN_MS
+#include "ProcFacts.h"
 #include "Runs.h"
 #include "ViewableWatcher.h"
 
@@ -19,8 +20,6 @@
 #include <QUrl>
 
 #include <csignal>
-#include <dirent.h>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -29,40 +28,11 @@ namespace {
 
 const char Program[] = "gnome-control-center";
 
-// Whether process `pid` runs on this X display (other sessions on the
-// machine may run the same program).
-bool onThisDisplay(pid_t pid)
-{
-    const char *display = std::getenv("DISPLAY");
-    std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
-    const std::string wanted = std::string("DISPLAY=") + (display ? display : "");
-    for (std::string entry; std::getline(environ, entry, '\0');) {
-        if (entry == wanted)
-            return true;
-    }
-    return false;
-}
-
 // The settings program's process on this display, once there (its name
 // after the exec).
 pid_t findProgram()
 {
-    pid_t found = 0;
-    if (DIR *proc = ::opendir("/proc")) {
-        while (const dirent *entry = ::readdir(proc)) {
-            const pid_t pid = std::atoi(entry->d_name);
-            if (pid <= 0)
-                continue;
-            std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-            std::string name;
-            std::getline(comm, name);
-            // The kernel keeps 15 characters of the name.
-            if (name.size() >= 15 && std::string(Program).compare(0, name.size(), name) == 0 && onThisDisplay(pid))
-                found = pid;
-        }
-        ::closedir(proc);
-    }
-    return found;
+    return bench::findOnThisDisplay([](const std::string &program) { return bench::isProgram(program, Program); });
 }
 
 // Ends the settings program and waits until it and its name on the bus

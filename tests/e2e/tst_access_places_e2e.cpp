@@ -20,7 +20,9 @@ using namespace e2e;
 
 namespace {
 
-const QString UserName = QStringLiteral("kelo-e2e");
+// A user of this test's own: it ends every process of its user when done,
+// and the Wayland sessions' fixtures run theirs as another.
+const QString UserName = QStringLiteral("kelo-e2e-x11");
 const QString FilesClass = QStringLiteral("org.gnome.Nautilus");
 const QString ReadyClass = QStringLiteral("KeloReady");
 
