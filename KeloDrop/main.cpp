@@ -17,6 +17,7 @@ int main(int, char **argv)
     // -reverse, -style, ...) are not the host's to give: Qt sees none.
     int toolkitArgc = 1;
     platform::createApplication(toolkitArgc, argv, display ? platform::Screen::Display : platform::Screen::Offscreen);
+    platform::endQuietlyOnDisplayLoss();
     static App delegate;
     return platform::run([] { delegate.applicationDidFinishLaunching(); });
 }

@@ -31,6 +31,7 @@ int startReady(int argc, char **argv, Timing timing, Watchdog watchdog)
     // The arguments are folders, not toolkit options: Qt sees none of them.
     int toolkitArgc = 1;
     platform::createApplication(toolkitArgc, argv, platform::Screen::Display);
+    platform::endQuietlyOnDisplayLoss();
     // Qt's raster painter hands large fills to the global pool's threads,
     // which then stay for half a minute: for a window this small one
     // thread, the main one, draws as fast, and the process keeps two

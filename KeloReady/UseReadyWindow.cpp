@@ -55,7 +55,13 @@ UseReadyWindow::UseReadyWindow(QString appName, QString purpose, QList<ReadyItem
     });
 }
 
-UseReadyWindow::~UseReadyWindow() = default;
+UseReadyWindow::~UseReadyWindow()
+{
+    // The window's last events, sent while it goes, find this object's
+    // other members already gone.
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
 
 bool UseReadyWindow::allGranted() const
 {

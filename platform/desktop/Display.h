@@ -19,4 +19,11 @@ enum class WindowSystemNeed {
 // False when there is no display: Qt would abort the process on start.
 bool selectDisplay(WindowSystemNeed need);
 
+// Once the application object exists: a display that goes away under the
+// program ends it as a close does (terminate(): status 0, nothing written),
+// wherever the loss is noticed first. Without this, the X client library
+// notices it in some states before Qt does, and writes its own message to
+// standard error on the way out.
+void endQuietlyOnDisplayLoss();
+
 } // namespace platform
