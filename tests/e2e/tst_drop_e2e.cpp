@@ -122,7 +122,10 @@ private:
         QTRY_COMPARE(activeWindow(), window);
         QVERIFY(xdotool({"key", "Return"}));
         QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(PickerClass).size(), 2, 10000);
-        QTRY_VERIFY(activeWindow() != window);
+        // The chooser itself active, not just the picker no longer: between
+        // two windows the window manager has none active for a moment, and a
+        // key sent then reaches neither.
+        QTRY_VERIFY(activeWindow() != window && windowsOfClass(PickerClass).contains(activeWindow()));
     }
 
 private slots:
