@@ -219,6 +219,12 @@ private slots:
         QVERIFY(answer.size() > 64 * 1024);
         if (!whole)
             QVERIFY(answer.size() > largestPipe());
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer holds a signal back until the thread it arrives on
+        // leaves the call it waits in, here a write nobody reads.
+        if (!whole)
+            QSKIP("ThreadSanitizer defers the signal while the program waits in its write");
+#endif
         bool waited = false;
         bool ended = false;
         SpawnOptions options;
