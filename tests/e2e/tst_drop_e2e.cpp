@@ -326,7 +326,9 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(xdotool({"key", "Escape"}));
-        QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(PickerClass).size(), 1, 10000);
+        // Under a sanitizer build on a busy machine the dialog has been
+        // seen to go only after more than 10 s.
+        QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(PickerClass).size(), 1, 30000);
 
         Program source(QStringLiteral(KELO_DRAG_SOURCE), {QString::fromLatin1(fileUri(png))});
         const quint64 sourceWindow = waitForWindow(QStringLiteral("kelo_drag_source"));
