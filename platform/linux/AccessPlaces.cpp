@@ -5,6 +5,8 @@
 #include <QVariantMap>
 #include <QWindow>
 
+#include "platform/linux/XcbReply.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -35,17 +37,9 @@ QVariantMap platformData(const QString &startupId)
     return {{x11 ? QStringLiteral("desktop-startup-id") : QStringLiteral("activation-token"), startupId}};
 }
 
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyOwner = std::unique_ptr<Reply, FreeReply>;
-
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
-    const ReplyOwner<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return internAtom(connection, name, true);
 }
 
 // The first 32-bit value of `window`'s property `name`, 0 where it has none.
@@ -53,7 +47,7 @@ uint32_t cardinal(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t 
 {
     if (name == XCB_ATOM_NONE)
         return 0;
-    const ReplyOwner<xcb_get_property_reply_t> reply(
+    const XcbReply<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, 1), nullptr));
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
         return 0;

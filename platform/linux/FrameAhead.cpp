@@ -12,23 +12,17 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include "platform/linux/XcbReply.h"
+
 #include <xcb/xcb.h>
 
 namespace platform {
 
 namespace {
 
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename Reply>
-using XcbReply = std::unique_ptr<Reply, FreeReply>;
-
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
-    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return internAtom(connection, name, false);
 }
 
 // Whether the window manager lists `wanted` in _NET_SUPPORTED.
