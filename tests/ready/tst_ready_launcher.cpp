@@ -1,10 +1,12 @@
 // The program split in two: the launcher the host starts links no Qt, a run
 // that ends at once loads none, and a run with work to do loads the window
-// module into the same process and still ends silently with status 0.
+// module into the same process and still ends silently with status 0. The
+// launcher and the module share one copy of the Qt-free rooms.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +19,8 @@ private slots:
     void linksQtOnlyInTheModule();
     void loadsQtOnlyWithWorkToDo_data();
     void loadsQtOnlyWithWorkToDo();
+    void sharesOneCopyOfTheQtFreeRooms_data();
+    void sharesOneCopyOfTheQtFreeRooms();
 
 private:
     QTemporaryDir m_root;
@@ -36,19 +40,51 @@ void TestReadyLauncher::linksQtOnlyInTheModule_data()
     QTest::newRow("window module") << QStringLiteral(KELO_READY_WINDOW) << true;
 }
 
+namespace {
+
+// The libraries a file names as needed in its dynamic section.
+QStringList neededLibraries(const QString &file)
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), QStringLiteral("--wide"), file});
+    if (!readelf.waitForFinished(10000) || readelf.exitCode() != 0)
+        return {};
+    QStringList needed;
+    const QRegularExpression entry(QStringLiteral(R"(\(NEEDED\)\s+Shared library: \[(.+)\])"));
+    for (auto match = entry.globalMatch(QString::fromLocal8Bit(readelf.readAllStandardOutput())); match.hasNext();)
+        needed << match.next().captured(1);
+    return needed;
+}
+
+// The functions and data of the platform layer (namespace platform) that a
+// file defines itself, by their mangled names; `dynamic` reads the exported
+// ones only.
+QSet<QString> platformDefinitions(const QString &file, bool dynamic)
+{
+    QStringList arguments{QStringLiteral("--defined-only"), QStringLiteral("--format=posix")};
+    if (dynamic)
+        arguments << QStringLiteral("--dynamic");
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), arguments << file);
+    if (!nm.waitForFinished(10000) || nm.exitCode() != 0)
+        return {};
+    QSet<QString> names;
+    for (const QByteArray &line : nm.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 2 && fields[0].contains("8platform") && QByteArray("TtDdBbRrVvWw").contains(fields[1]))
+            names.insert(QString::fromLatin1(fields[0]));
+    }
+    return names;
+}
+
+} // namespace
+
 void TestReadyLauncher::linksQtOnlyInTheModule()
 {
     QFETCH(QString, file);
     QFETCH(bool, needsQt);
 
-    QProcess readelf;
-    readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), QStringLiteral("--wide"), file});
-    QVERIFY(readelf.waitForFinished(10000));
-    QCOMPARE(readelf.exitCode(), 0);
-    QStringList needed;
-    const QRegularExpression entry(QStringLiteral(R"(\(NEEDED\)\s+Shared library: \[(.+)\])"));
-    for (auto match = entry.globalMatch(QString::fromLocal8Bit(readelf.readAllStandardOutput())); match.hasNext();)
-        needed << match.next().captured(1);
+    const QStringList needed = neededLibraries(file);
     QVERIFY2(!needed.filter(QStringLiteral("libc.so")).isEmpty(), qPrintable(needed.join(u' ')));
     QCOMPARE(!needed.filter(QRegularExpression(QStringLiteral("^libQt6"))).isEmpty(), needsQt);
 }
@@ -104,6 +140,30 @@ void TestReadyLauncher::loadsQtOnlyWithWorkToDo()
     QVERIFY2(loaded.contains("libc.so"), "the loader's report names no library at all");
     QCOMPARE(loaded.contains("libQt6Core.so"), loadsQt);
     QCOMPARE(loaded.contains(QFileInfo(QStringLiteral(KELO_READY_WINDOW)).fileName().toUtf8()), loadsQt);
+}
+
+void TestReadyLauncher::sharesOneCopyOfTheQtFreeRooms_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::newRow("process") << QStringLiteral(KELO_PROCESS_ROOM);
+    QTest::newRow("files") << QStringLiteral(KELO_FILES_ROOM);
+}
+
+void TestReadyLauncher::sharesOneCopyOfTheQtFreeRooms()
+{
+    QFETCH(QString, room);
+
+    // Two copies in one process would keep two lists of last steps and two
+    // claims of the ending: each of the launcher and the module uses the
+    // room's shared library, and neither holds a copy of anything in it.
+    const QSet<QString> inRoom = platformDefinitions(room, true);
+    QVERIFY2(!inRoom.isEmpty(), qPrintable(room));
+    const QString library = QFileInfo(room).fileName();
+    for (const QString &file : {QStringLiteral(KELO_READY), QStringLiteral(KELO_READY_WINDOW)}) {
+        QVERIFY2(neededLibraries(file).contains(library), qPrintable(file));
+        const QSet<QString> copied = platformDefinitions(file, false) & inRoom;
+        QVERIFY2(copied.isEmpty(), qPrintable(file + QStringLiteral(": ") + QStringList(copied.values()).join(u' ')));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReadyLauncher)
