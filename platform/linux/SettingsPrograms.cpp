@@ -130,8 +130,8 @@ bool isAccessPlaceName(const QString &name, const std::optional<SettingsProgram>
 std::optional<QString> applicationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings)
 {
     if (isAccessPlaceName(name, settings))
-        return SYSTEM_SETTINGS_IDENTIFIER;
-    if (name == SYSTEM_SETTINGS_IDENTIFIER)
+        return SETTINGS_ID;
+    if (name == SETTINGS_ID)
         return std::nullopt;
     return name;
 }

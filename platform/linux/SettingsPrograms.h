@@ -57,9 +57,9 @@ bool isAccessPlaceName(const QString &name, const std::optional<SettingsProgram>
 
 // The identifier to report when the application that calls itself `name`
 // (the class part of a window's WM_CLASS, or the name of an accessible
-// application) becomes active: SYSTEM_SETTINGS_IDENTIFIER for the places
-// where folder access is changed (`settings`'s own names and the file
-// managers', isAccessPlaceName), otherwise `name` itself, except that no
+// application) becomes active: SETTINGS_ID for the places where folder
+// access is changed (`settings`'s own names and the file managers',
+// isAccessPlaceName), otherwise `name` itself, except that no
 // other application may pass for the settings by calling itself by that
 // identifier: it gets none. Compared case-sensitively, as the names are set
 // by the programs themselves.

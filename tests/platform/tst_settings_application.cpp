@@ -109,15 +109,15 @@ void TestSettingsApplication::onlyTheDesktopsProgramIsTheSettings()
         desktopProgram == NoProgram ? std::nullopt : std::optional(known(desktopProgram));
     // Whatever is not the settings keeps its own name.
     QCOMPARE(platform::applicationIdentifier(name, program),
-             std::optional(settings ? platform::SYSTEM_SETTINGS_IDENTIFIER : name));
+             std::optional(settings ? platform::SETTINGS_ID : name));
 }
 
 // A window can name its class as it likes (xterm -class ...): calling
 // itself by the settings identifier makes no application the settings.
 void TestSettingsApplication::noApplicationPassesForTheSettingsByItsIdentifier()
 {
-    QCOMPARE(platform::applicationIdentifier(platform::SYSTEM_SETTINGS_IDENTIFIER, known(Gnome)), std::nullopt);
-    QCOMPARE(platform::applicationIdentifier(platform::SYSTEM_SETTINGS_IDENTIFIER, std::nullopt), std::nullopt);
+    QCOMPARE(platform::applicationIdentifier(platform::SETTINGS_ID, known(Gnome)), std::nullopt);
+    QCOMPARE(platform::applicationIdentifier(platform::SETTINGS_ID, std::nullopt), std::nullopt);
 }
 
 void TestSettingsApplication::nearestPageThatExists_data()
