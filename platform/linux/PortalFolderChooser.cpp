@@ -2,6 +2,7 @@
 // the portal hands the request to the desktop's back end (GNOME's, KDE's,
 // GTK's), which shows the desktop's own chooser in its own process.
 #include "platform/desktop/DesktopFolderChooser.h"
+#include "platform/linux/DBusAnswer.h"
 #include "platform/linux/PortalAnswers.h"
 #include "platform/linux/SessionBusConnection.h"
 
@@ -10,7 +11,6 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFile>
 #include <QGuiApplication>
@@ -62,10 +62,8 @@ public:
         m_limit.callOnTimeout(this, [this] { giveUp(); });
         m_limit.start(request.answerLimit);
 
-        auto *answer = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-        connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
-            finished->deleteLater();
-            const QDBusPendingReply<QDBusObjectPath> reply = *finished;
+        whenAnswered(m_bus.asyncCall(call), this, [this](QDBusPendingCallWatcher &answer) {
+            const QDBusPendingReply<QDBusObjectPath> reply = answer;
             if (m_done)
                 return;
             if (reply.isError()) {
