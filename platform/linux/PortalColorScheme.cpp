@@ -3,6 +3,7 @@
 // (GNOME's color-scheme key, KDE's colour scheme).
 #include "platform/desktop/ColorScheme.h"
 #include "platform/linux/DBusAnswer.h"
+#include "platform/linux/DesktopPortal.h"
 #include "platform/linux/PortalAnswers.h"
 #include "platform/linux/SessionBusConnection.h"
 
@@ -15,8 +16,6 @@ namespace platform {
 
 namespace {
 
-const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString SettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString AppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString SchemeKey = QStringLiteral("color-scheme");

@@ -3,6 +3,7 @@
 // GTK's), which shows the desktop's own chooser in its own process.
 #include "platform/desktop/DesktopFolderChooser.h"
 #include "platform/linux/DBusAnswer.h"
+#include "platform/linux/DesktopPortal.h"
 #include "platform/linux/PortalAnswers.h"
 #include "platform/linux/SessionBusConnection.h"
 
@@ -21,8 +22,6 @@ namespace platform {
 
 namespace {
 
-const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 // Long enough for a portal that answers at all.
 constexpr int CloseTimeout = 1000;
