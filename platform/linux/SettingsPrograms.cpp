@@ -127,18 +127,13 @@ bool isAccessPlaceName(const QString &name, const std::optional<SettingsProgram>
     return (settings && settings->names.contains(name)) || fileManagerNames().contains(name);
 }
 
-std::optional<QString> applicationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings)
+std::optional<QString> activationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings)
 {
     if (isAccessPlaceName(name, settings))
         return SETTINGS_ID;
     if (name == SETTINGS_ID)
         return std::nullopt;
     return name;
-}
-
-std::optional<QString> applicationIdentifier(const QString &name)
-{
-    return applicationIdentifier(name, desktopSettingsProgram());
 }
 
 QString nearestPage(const SettingsProgram &settings, const std::function<bool(const QString &desktopFile)> &installed)

@@ -55,18 +55,16 @@ const QStringList &fileManagerNames();
 // name of `settings` or of a file manager.
 bool isAccessPlaceName(const QString &name, const std::optional<SettingsProgram> &settings);
 
-// The identifier to report when the application that calls itself `name`
-// (the class part of a window's WM_CLASS, or the name of an accessible
-// application) becomes active: SETTINGS_ID for the places where folder
-// access is changed (`settings`'s own names and the file managers',
-// isAccessPlaceName), otherwise `name` itself, except that no
-// other application may pass for the settings by calling itself by that
-// identifier: it gets none. Compared case-sensitively, as the names are set
-// by the programs themselves.
-std::optional<QString> applicationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings);
-
-// The same for this session's settings program.
-std::optional<QString> applicationIdentifier(const QString &name);
+// activationIdentifier() (desktop/ActivationSources.h) with `settings` as
+// the session's settings program: the identifier to report when the
+// application that calls itself `name` (the class part of a window's
+// WM_CLASS, or the name of an accessible application) becomes active:
+// SETTINGS_ID for the places where folder access is changed (`settings`'s
+// own names and the file managers', isAccessPlaceName), otherwise `name`
+// itself, except that no other application may pass for the settings by
+// calling itself by that identifier: it gets none. Compared
+// case-sensitively, as the names are set by the programs themselves.
+std::optional<QString> activationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings);
 
 // The page of `settings` to open: the first of its nearest pages whose
 // desktop file `installed` (given a file name, such as

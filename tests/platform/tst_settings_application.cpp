@@ -108,7 +108,7 @@ void TestSettingsApplication::onlyTheDesktopsProgramIsTheSettings()
     const std::optional<platform::SettingsProgram> program =
         desktopProgram == NoProgram ? std::nullopt : std::optional(known(desktopProgram));
     // Whatever is not the settings keeps its own name.
-    QCOMPARE(platform::applicationIdentifier(name, program),
+    QCOMPARE(platform::activationIdentifier(name, program),
              std::optional(settings ? platform::SETTINGS_ID : name));
 }
 
@@ -116,8 +116,8 @@ void TestSettingsApplication::onlyTheDesktopsProgramIsTheSettings()
 // itself by the settings identifier makes no application the settings.
 void TestSettingsApplication::noApplicationPassesForTheSettingsByItsIdentifier()
 {
-    QCOMPARE(platform::applicationIdentifier(platform::SETTINGS_ID, known(Gnome)), std::nullopt);
-    QCOMPARE(platform::applicationIdentifier(platform::SETTINGS_ID, std::nullopt), std::nullopt);
+    QCOMPARE(platform::activationIdentifier(platform::SETTINGS_ID, known(Gnome)), std::nullopt);
+    QCOMPARE(platform::activationIdentifier(platform::SETTINGS_ID, std::nullopt), std::nullopt);
 }
 
 void TestSettingsApplication::nearestPageThatExists_data()
