@@ -23,7 +23,7 @@ bool isPlasma(const QStringList &desktops)
 
 } // namespace
 
-QString accessPlaceInstructionOn(AccessPlace place, const QString &appName, const QStringList &desktops)
+QString accessPlaceInstruction(AccessPlace place, const QString &appName, const QStringList &desktops)
 {
     const bool plasma = isPlasma(desktops);
     switch (place) {
@@ -45,7 +45,7 @@ QString accessPlaceInstructionOn(AccessPlace place, const QString &appName, cons
 
 QString accessPlaceInstruction(AccessPlace place, const QString &appName)
 {
-    return accessPlaceInstructionOn(place, appName, qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts));
+    return accessPlaceInstruction(place, appName, qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts));
 }
 
 } // namespace platform

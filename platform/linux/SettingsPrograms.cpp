@@ -152,7 +152,7 @@ QString nearestInstalledPage(const SettingsProgram &settings)
     });
 }
 
-QString pageInstruction(const std::optional<SettingsProgram> &settings, const QString &page, const QString &appName)
+QString settingsPageInstruction(const std::optional<SettingsProgram> &settings, const QString &page, const QString &appName)
 {
     if (!settings)
         return NoSettingsInstruction;

@@ -77,9 +77,10 @@ QString nearestPage(const SettingsProgram &settings, const std::function<bool(co
 // started and nothing waited for.
 QString nearestInstalledPage(const SettingsProgram &settings);
 
-// The instruction beside the settings button for `appName`, true of
-// `settings` opened at `page` (as nearestPage chose it), or, with no
-// settings program, true without a page.
-QString pageInstruction(const std::optional<SettingsProgram> &settings, const QString &page, const QString &appName);
+// settingsPageInstruction() (desktop/SettingsOpener.h) for `settings`
+// opened at `page` (as nearestPage chose it): the instruction beside the
+// settings button for `appName`, or, with no settings program, one true
+// without a page.
+QString settingsPageInstruction(const std::optional<SettingsProgram> &settings, const QString &page, const QString &appName);
 
 } // namespace platform

@@ -341,7 +341,7 @@ void TestAccessReason::instructionsNameWhatThePlaceOffers()
     QFETCH(AccessPlace, place);
     QFETCH(QString, desktop);
     QFETCH(QString, instruction);
-    QCOMPARE(platform::accessPlaceInstructionOn(place, u"Brindol"_qs, desktop.split(u':')), instruction);
+    QCOMPARE(platform::accessPlaceInstruction(place, u"Brindol"_qs, desktop.split(u':')), instruction);
 }
 
 void TestAccessReason::onThisMachine_data()

@@ -232,7 +232,7 @@ void TestSettingsApplication::instructionFitsThePage()
     QFETCH(QString, page);
     const std::optional<platform::SettingsProgram> settings =
         program == NoProgram ? std::nullopt : std::optional(known(program));
-    const QString text = platform::pageInstruction(settings, page, u"Brindol"_qs);
+    const QString text = platform::settingsPageInstruction(settings, page, u"Brindol"_qs);
     QTEST(text, "instruction");
     // The macOS page's ［＋］ is on none of these pages.
     QVERIFY(!text.contains(u"［＋］"));
