@@ -1,5 +1,7 @@
 #include "platform/linux/AccessPlaceTexts.h"
 
+#include "platform/linux/SettingsPrograms.h"
+
 // The quoted labels, as the programs show them in Japanese (Debian 12):
 // GNOME Files 43's properties window has a "Permissions" row, left
 // untranslated, that leads to the owner's 「アクセス」, of which 「作成と削除」
@@ -45,7 +47,7 @@ QString accessPlaceInstruction(AccessPlace place, const QString &appName, const 
 
 QString accessPlaceInstruction(AccessPlace place, const QString &appName)
 {
-    return accessPlaceInstruction(place, appName, qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts));
+    return accessPlaceInstruction(place, appName, currentDesktops());
 }
 
 } // namespace platform

@@ -8,7 +8,7 @@
 namespace platform {
 
 // accessPlaceInstruction() (desktop/AccessPlace.h) for `place` opened on a
-// desktop that names itself `desktops` (the parts of XDG_CURRENT_DESKTOP):
+// desktop that names itself `desktops` (as currentDesktops() gives them):
 // KDE Plasma opens Dolphin's and its own settings' pages, any other
 // desktop GNOME Files' and GNOME Settings', whose labels the words quote as
 // the programs show them in Japanese.

@@ -103,11 +103,15 @@ std::optional<SettingsProgram> settingsProgramFor(const QStringList &desktops,
     return std::nullopt;
 }
 
+QStringList currentDesktops()
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
+}
+
 const std::optional<SettingsProgram> &desktopSettingsProgram()
 {
     static const std::optional<SettingsProgram> settings = settingsProgramFor(
-        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts),
-        [](const QString &program) { return !QStandardPaths::findExecutable(program).isEmpty(); });
+        currentDesktops(), [](const QString &program) { return !QStandardPaths::findExecutable(program).isEmpty(); });
     return settings;
 }
 

@@ -37,8 +37,12 @@ struct SettingsProgram {
 // a desktop that has none of its own.
 const QList<SettingsProgram> &knownSettingsPrograms();
 
-// The settings program of a desktop that names itself `desktops` (the
-// parts of XDG_CURRENT_DESKTOP): the one made for it, else the first known
+// The names this session's desktop goes by: the parts of
+// XDG_CURRENT_DESKTOP, most particular first.
+QStringList currentDesktops();
+
+// The settings program of a desktop that names itself `desktops` (as
+// currentDesktops() gives them): the one made for it, else the first known
 // one for which `installed` is true, else none.
 std::optional<SettingsProgram> settingsProgramFor(const QStringList &desktops,
                                                   const std::function<bool(const QString &program)> &installed);
