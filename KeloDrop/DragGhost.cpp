@@ -11,14 +11,9 @@
 
 using platform::SystemColor;
 using platform::systemColor;
+using platform::withAlpha;
 
 namespace {
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
 
 // One image card: a rounded frame with a sun near its top-right corner and a
 // mountain standing 6 points above its bottom edge.

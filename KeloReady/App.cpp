@@ -66,7 +66,7 @@ const QList<Folder> &App::folders() const
 
 bool App::canRead(const QByteArray &path)
 {
-    return platform::probeFolder(path.constData());
+    return platform::canRead(path.constData());
 }
 
 bool App::isGranted(const QByteArray &path) const

@@ -44,7 +44,7 @@ public:
     // empty when it could, or before it was probed. Safe from any thread.
     std::optional<platform::AccessReason> whyMissing(const QByteArray &path) const;
 
-    // Whether this process may list the folder at `path`.
+    // Whether this process may list the folder at `path`: platform::canRead.
     static bool canRead(const QByteArray &path);
 
     const QList<Folder> &folders() const;

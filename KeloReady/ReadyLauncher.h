@@ -8,8 +8,7 @@
 // at all, or every folder readable. Otherwise it loads the readiness
 // window's module from next to the executable and hands the whole run over
 // to its entry (ReadyModuleEntry.h), in this same process. The limit holds
-// from the first instruction on, through every stage. `canList` is the
-// folder probe (tests stand in for a file system that never answers).
-// Never returns.
-[[noreturn]] void runLauncher(int argc, char **argv, std::chrono::milliseconds limit,
-                              bool (*canList)(const char *path));
+// from the first instruction on, through every stage. Folders are probed
+// with platform::canRead, as the window module's re-check thread probes
+// them. Never returns.
+[[noreturn]] void runLauncher(int argc, char **argv, std::chrono::milliseconds limit);

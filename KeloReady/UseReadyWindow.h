@@ -44,8 +44,9 @@ public:
     // leaves the settings application.
     bool keepFront = false;
 
-    // The application identifier of the settings application.
-    static inline const QString SETTINGS_ID = QStringLiteral("com.apple.systempreferences");
+    // The application identifier of the settings application: the one
+    // platform reports activations of the desktop's settings program under.
+    static inline const QString &SETTINGS_ID = platform::SETTINGS_ID;
     // Per-user flag key of an item's once-only step, before the item's name.
     static inline const QString ASKED_KEY_PREFIX = QStringLiteral("KELO使う準備.申し出済み.");
 

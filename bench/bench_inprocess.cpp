@@ -145,7 +145,7 @@ void BM_Probe(benchmark::State &state)
 {
     const QByteArray folder = folderWithFiles(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        if (!platform::probeFolder(folder.constData()))
+        if (!platform::canRead(folder.constData()))
             state.SkipWithError("folder not listable");
     }
 }

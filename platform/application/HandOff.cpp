@@ -3,10 +3,8 @@
 #include "platform/application/Application.h"
 #include "platform/process/PipeRoom.h"
 
-#include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,28 +12,6 @@
 namespace platform {
 
 namespace {
-
-bool writeAll(int fd, const char *next, qsizetype left)
-{
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, static_cast<size_t>(left));
-        if (written > 0) {
-            next += written;
-            left -= written;
-            continue;
-        }
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd wait{fd, POLLOUT, 0};
-            if (::poll(&wait, 1, -1) < 0 && errno != EINTR)
-                return false;
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
 
 // A regular file takes the bytes whole or not at all: nothing is written
 // where the file-size limit would cut the write, and a write cut short all
@@ -53,7 +29,7 @@ void handOffToFile(int fd, const QByteArray &bytes)
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
         && rlim_t(start) + rlim_t(bytes.size()) > limit.rlim_cur)
         return;
-    if (writeAll(fd, bytes.constData(), bytes.size()))
+    if (writeAll(fd, bytes))
         return;
     // Only bytes of its own are taken back: where the write began inside
     // the file, what it overwrote is not ours to cut off.
@@ -77,18 +53,13 @@ void handOffInPieces(int fd, const QByteArray &bytes)
             if (end <= begin)
                 end = bytes.size();
         }
-        if (!writeAll(fd, bytes.constData() + begin, end - begin))
+        if (!writeAll(fd, bytes.constData() + begin, std::size_t(end - begin)))
             return;
         begin = end;
     }
 }
 
 } // namespace
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    return writeAll(fd, bytes.constData(), bytes.size());
-}
 
 void handOffAndExit(const QByteArray &bytes)
 {

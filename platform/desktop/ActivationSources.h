@@ -14,9 +14,8 @@ namespace platform {
 void watchDesktopActivations();
 
 // The identifier to report for an application that calls itself `name`:
-// SYSTEM_SETTINGS_IDENTIFIER for the desktop's settings program, otherwise
-// `name`, or none for an application that only passes itself off as the
-// settings.
+// SETTINGS_ID for the desktop's settings program, otherwise `name`, or none
+// for an application that only passes itself off as the settings.
 std::optional<QString> activationIdentifier(const QString &name);
 
 } // namespace platform

@@ -11,13 +11,14 @@ namespace platform {
 
 // The identifier under which activations of the desktop's settings program
 // are reported: the one the system's own settings application carries on
-// macOS, which is what the programs compare with.
-inline const QString SYSTEM_SETTINGS_IDENTIFIER = QStringLiteral("com.apple.systempreferences");
+// macOS, which is what the programs compare with. Defined here alone: the
+// programs name this one.
+inline const QString SETTINGS_ID = QStringLiteral("com.apple.systempreferences");
 
 // The identifier of the application that has just become active, or none
 // when it has no identifier the desktop could tell. The desktop's settings
-// program is reported as SYSTEM_SETTINGS_IDENTIFIER, every other
-// application under its own name.
+// program is reported as SETTINGS_ID, every other application under its
+// own name.
 using Activation = std::optional<QString>;
 
 // Calls `handler` on the main thread each time another application (or

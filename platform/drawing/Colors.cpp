@@ -9,13 +9,13 @@
 
 namespace platform {
 
-namespace {
-
 QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(alpha);
     return color;
 }
+
+namespace {
 
 QColor vivid(bool dark, QRgb light, QRgb darkTint)
 {

@@ -28,6 +28,9 @@ enum class SystemColor {
 
 QColor systemColor(SystemColor which);
 
+// `color` with its opacity set to `alpha` (0 transparent, 1 opaque).
+QColor withAlpha(QColor color, qreal alpha);
+
 // Draws the widget's text (a label's, a button's) in `which`, looked up
 // again whenever the application palette changes.
 void setTextColor(QWidget &widget, SystemColor which);

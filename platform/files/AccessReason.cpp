@@ -1,6 +1,7 @@
 #include "platform/files/AccessFacts.h"
 
 #include "platform/files/MountTables.h"
+#include "platform/files/ParentFolder.h"
 
 #include <QFile>
 #include <QList>
@@ -51,12 +52,6 @@ QByteArray cleaned(const QByteArray &path)
         clean += '/' + part;
     }
     return clean.isEmpty() ? QByteArray("/") : clean;
-}
-
-QByteArray parentOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
 QByteArray lastPart(const QByteArray &path)

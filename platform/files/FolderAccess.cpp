@@ -1,5 +1,7 @@
 #include "platform/files/FolderAccess.h"
 
+#include "platform/files/SystemFolderAccess.h"
+
 namespace platform {
 
 namespace {
@@ -12,9 +14,9 @@ std::function<bool(const char *)> &replacement()
 
 } // namespace
 
-bool probeFolder(const char *path)
+bool canRead(const char *path)
 {
-    return replacement() ? replacement()(path) : canList(path);
+    return replacement() ? replacement()(path) : systemCanRead(path);
 }
 
 void setFolderProbe(std::function<bool(const char *)> probe)

@@ -1,6 +1,7 @@
 #include "platform/files/ReplaceFile.h"
 
 #include "platform/files/Descriptor.h"
+#include "platform/process/WriteAll.h"
 
 #include <atomic>
 #include <cerrno>
@@ -41,20 +42,6 @@ Target targetOf(const char *path)
     if (!S_ISREG(st.st_mode))
         return {};
     return {Target::RegularFile, file, static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
-}
-
-bool writeAll(int fd, const char *bytes, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // Whether the path still holds what `target` found there: still nothing, or

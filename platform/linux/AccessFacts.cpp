@@ -19,7 +19,7 @@ namespace platform {
 
 namespace {
 
-// The error of listing `path` as canList() lists it: the open, then one
+// The error of listing `path` as systemCanRead() lists it: the open, then one
 // read of entries. 0 when both pass.
 int listingError(const QByteArray &path)
 {

@@ -1,5 +1,7 @@
 #include "platform/linux/AccessPlaceTexts.h"
 
+#include "platform/linux/SettingsPrograms.h"
+
 // The quoted labels, as the programs show them in Japanese (Debian 12):
 // GNOME Files 43's properties window has a "Permissions" row, left
 // untranslated, that leads to the owner's 「アクセス」, of which 「作成と削除」
@@ -23,7 +25,7 @@ bool isPlasma(const QStringList &desktops)
 
 } // namespace
 
-QString accessPlaceInstructionOn(AccessPlace place, const QString &appName, const QStringList &desktops)
+QString accessPlaceInstruction(AccessPlace place, const QString &appName, const QStringList &desktops)
 {
     const bool plasma = isPlasma(desktops);
     switch (place) {
@@ -45,7 +47,7 @@ QString accessPlaceInstructionOn(AccessPlace place, const QString &appName, cons
 
 QString accessPlaceInstruction(AccessPlace place, const QString &appName)
 {
-    return accessPlaceInstructionOn(place, appName, qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts));
+    return accessPlaceInstruction(place, appName, currentDesktops());
 }
 
 } // namespace platform

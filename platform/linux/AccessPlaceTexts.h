@@ -7,11 +7,11 @@
 
 namespace platform {
 
-// The instruction for `place` opened on a desktop that names itself
-// `desktops` (the parts of XDG_CURRENT_DESKTOP): KDE Plasma opens
-// Dolphin's and its own settings' pages, any other desktop GNOME Files'
-// and GNOME Settings', whose labels the words quote as the programs show
-// them in Japanese.
-QString accessPlaceInstructionOn(AccessPlace place, const QString &appName, const QStringList &desktops);
+// accessPlaceInstruction() (desktop/AccessPlace.h) for `place` opened on a
+// desktop that names itself `desktops` (as currentDesktops() gives them):
+// KDE Plasma opens Dolphin's and its own settings' pages, any other
+// desktop GNOME Files' and GNOME Settings', whose labels the words quote as
+// the programs show them in Japanese.
+QString accessPlaceInstruction(AccessPlace place, const QString &appName, const QStringList &desktops);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/linux/AccessPlaces.h"
 
+#include "platform/files/ParentFolder.h"
+
 #include <QDBusArgument>
 #include <QGuiApplication>
 #include <QVariantMap>
@@ -84,17 +86,6 @@ uint32_t x11UserTime()
 QString fileUri(const QByteArray &path)
 {
     return QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/"));
-}
-
-QByteArray parentOf(const QByteArray &path)
-{
-    QByteArray trimmed = path;
-    while (trimmed.size() > 1 && trimmed.endsWith('/'))
-        trimmed.chop(1);
-    const qsizetype slash = trimmed.lastIndexOf('/');
-    if (slash <= 0)
-        return QByteArrayLiteral("/");
-    return trimmed.left(slash);
 }
 
 std::optional<BusCall> fileManagerCall(AccessPlace place, const AccessReason &reason, const QString &startupId)

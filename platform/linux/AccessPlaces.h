@@ -29,10 +29,6 @@ struct BusCall {
 // is no UTF-8 reaches the file manager as it is on disk.
 QString fileUri(const QByteArray &path);
 
-// The folder that holds `path` ("/" for "/" and for a name without a
-// folder).
-QByteArray parentOf(const QByteArray &path);
-
 // The file manager's call for `place` (FolderProperties or FileManager),
 // with `startupId` (an X11 startup id, an activation token, or empty):
 // - FolderProperties: ShowItemProperties of the folder whose permissions

@@ -61,7 +61,7 @@ void watchDesktopActivations()
 
 std::optional<QString> activationIdentifier(const QString &name)
 {
-    return applicationIdentifier(name);
+    return activationIdentifier(name, desktopSettingsProgram());
 }
 
 } // namespace platform

@@ -1,10 +1,10 @@
 #include "platform/linux/AtSpiActivationWatcher.h"
 
 #include "platform/desktop/ActivationWatcher.h"
+#include "platform/linux/DBusAnswer.h"
 #include "platform/linux/SessionBusConnection.h"
 
 #include <QDBusConnection>
-#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QTimer>
@@ -18,18 +18,6 @@ const QString Registry = QStringLiteral("org.a11y.atspi.Registry");
 const QString RootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 constexpr std::chrono::milliseconds NameRetryPause{100};
 constexpr int NameTries = 20;
-
-// Calls `done` with the reply to `call` once it arrives.
-void whenAnswered(const QDBusPendingCall &call, QObject *context,
-                  std::function<void(QDBusPendingCallWatcher &)> done)
-{
-    auto *watcher = new QDBusPendingCallWatcher(call, context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [done = std::move(done)](QDBusPendingCallWatcher *finished) {
-                         done(*finished);
-                         finished->deleteLater();
-                     });
-}
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "platform/files/FolderAccess.h"
+#include "platform/files/SystemFolderAccess.h"
 
 #include <limits>
 
@@ -8,7 +8,7 @@
 
 namespace platform {
 
-bool canList(const char *path)
+bool systemCanRead(const char *path)
 {
     // The flags opendir() uses.
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);

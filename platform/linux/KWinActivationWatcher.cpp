@@ -1,6 +1,7 @@
 #include "platform/linux/KWinActivationWatcher.h"
 
 #include "platform/desktop/ActivationWatcher.h"
+#include "platform/linux/DBusAnswer.h"
 #include "platform/linux/SessionBusConnection.h"
 #include "platform/process/Ending.h"
 
@@ -8,7 +9,6 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFile>
 #include <QTemporaryFile>
@@ -56,17 +56,6 @@ const char Script[] = R"js((function () {
     callDBus(service, path, iface, "running");
 })();
 )js";
-
-// Calls `done` with the reply to `call` once it arrives.
-void whenAnswered(const QDBusPendingCall &call, QObject *context, std::function<void(QDBusPendingCallWatcher &)> done)
-{
-    auto *watcher = new QDBusPendingCallWatcher(call, context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [done = std::move(done)](QDBusPendingCallWatcher *finished) {
-                         done(*finished);
-                         finished->deleteLater();
-                     });
-}
 
 QDBusMessage scripting(const QString &method)
 {

@@ -2,21 +2,20 @@
 // desktop's portal back end answers from the desktop's own setting
 // (GNOME's color-scheme key, KDE's colour scheme).
 #include "platform/desktop/ColorScheme.h"
+#include "platform/linux/DBusAnswer.h"
+#include "platform/linux/DesktopPortal.h"
 #include "platform/linux/PortalAnswers.h"
 #include "platform/linux/SessionBusConnection.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
 namespace platform {
 
 namespace {
 
-const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString SettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString AppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString SchemeKey = QStringLiteral("color-scheme");
@@ -36,10 +35,8 @@ public:
         QDBusMessage read = QDBusMessage::createMethodCall(PortalService, PortalPath, SettingsInterface,
                                                            QStringLiteral("Read"));
         read << AppearanceNamespace << SchemeKey;
-        auto *answer = new QDBusPendingCallWatcher(m_bus.asyncCall(read), this);
-        connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
-            finished->deleteLater();
-            const QDBusMessage reply = finished->reply();
+        whenAnswered(m_bus.asyncCall(read), this, [this](QDBusPendingCallWatcher &answer) {
+            const QDBusMessage reply = answer.reply();
             // A change heard meanwhile is newer than this answer.
             if (m_changed || reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
                 return;

@@ -2,6 +2,8 @@
 // the portal hands the request to the desktop's back end (GNOME's, KDE's,
 // GTK's), which shows the desktop's own chooser in its own process.
 #include "platform/desktop/DesktopFolderChooser.h"
+#include "platform/linux/DBusAnswer.h"
+#include "platform/linux/DesktopPortal.h"
 #include "platform/linux/PortalAnswers.h"
 #include "platform/linux/SessionBusConnection.h"
 
@@ -10,7 +12,6 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFile>
 #include <QGuiApplication>
@@ -21,8 +22,6 @@ namespace platform {
 
 namespace {
 
-const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 // Long enough for a portal that answers at all.
 constexpr int CloseTimeout = 1000;
@@ -62,10 +61,8 @@ public:
         m_limit.callOnTimeout(this, [this] { giveUp(); });
         m_limit.start(request.answerLimit);
 
-        auto *answer = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-        connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
-            finished->deleteLater();
-            const QDBusPendingReply<QDBusObjectPath> reply = *finished;
+        whenAnswered(m_bus.asyncCall(call), this, [this](QDBusPendingCallWatcher &answer) {
+            const QDBusPendingReply<QDBusObjectPath> reply = answer;
             if (m_done)
                 return;
             if (reply.isError()) {

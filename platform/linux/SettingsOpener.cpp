@@ -56,7 +56,7 @@ void openSettingsPage(const QUrl &url)
 QString settingsPageInstruction(const QString &appName)
 {
     const std::optional<SettingsProgram> &settings = desktopSettingsProgram();
-    return pageInstruction(settings, settings ? nearestInstalledPage(*settings) : QString(), appName);
+    return settingsPageInstruction(settings, settings ? nearestInstalledPage(*settings) : QString(), appName);
 }
 
 void setSettingsPageOpener(std::function<void(const QUrl &)> opener)

@@ -103,11 +103,15 @@ std::optional<SettingsProgram> settingsProgramFor(const QStringList &desktops,
     return std::nullopt;
 }
 
+QStringList currentDesktops()
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
+}
+
 const std::optional<SettingsProgram> &desktopSettingsProgram()
 {
     static const std::optional<SettingsProgram> settings = settingsProgramFor(
-        qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts),
-        [](const QString &program) { return !QStandardPaths::findExecutable(program).isEmpty(); });
+        currentDesktops(), [](const QString &program) { return !QStandardPaths::findExecutable(program).isEmpty(); });
     return settings;
 }
 
@@ -127,18 +131,13 @@ bool isAccessPlaceName(const QString &name, const std::optional<SettingsProgram>
     return (settings && settings->names.contains(name)) || fileManagerNames().contains(name);
 }
 
-std::optional<QString> applicationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings)
+std::optional<QString> activationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings)
 {
     if (isAccessPlaceName(name, settings))
-        return SYSTEM_SETTINGS_IDENTIFIER;
-    if (name == SYSTEM_SETTINGS_IDENTIFIER)
+        return SETTINGS_ID;
+    if (name == SETTINGS_ID)
         return std::nullopt;
     return name;
-}
-
-std::optional<QString> applicationIdentifier(const QString &name)
-{
-    return applicationIdentifier(name, desktopSettingsProgram());
 }
 
 QString nearestPage(const SettingsProgram &settings, const std::function<bool(const QString &desktopFile)> &installed)
@@ -157,7 +156,7 @@ QString nearestInstalledPage(const SettingsProgram &settings)
     });
 }
 
-QString pageInstruction(const std::optional<SettingsProgram> &settings, const QString &page, const QString &appName)
+QString settingsPageInstruction(const std::optional<SettingsProgram> &settings, const QString &page, const QString &appName)
 {
     if (!settings)
         return NoSettingsInstruction;

@@ -37,8 +37,12 @@ struct SettingsProgram {
 // a desktop that has none of its own.
 const QList<SettingsProgram> &knownSettingsPrograms();
 
-// The settings program of a desktop that names itself `desktops` (the
-// parts of XDG_CURRENT_DESKTOP): the one made for it, else the first known
+// The names this session's desktop goes by: the parts of
+// XDG_CURRENT_DESKTOP, most particular first.
+QStringList currentDesktops();
+
+// The settings program of a desktop that names itself `desktops` (as
+// currentDesktops() gives them): the one made for it, else the first known
 // one for which `installed` is true, else none.
 std::optional<SettingsProgram> settingsProgramFor(const QStringList &desktops,
                                                   const std::function<bool(const QString &program)> &installed);
@@ -55,18 +59,16 @@ const QStringList &fileManagerNames();
 // name of `settings` or of a file manager.
 bool isAccessPlaceName(const QString &name, const std::optional<SettingsProgram> &settings);
 
-// The identifier to report when the application that calls itself `name`
-// (the class part of a window's WM_CLASS, or the name of an accessible
-// application) becomes active: SYSTEM_SETTINGS_IDENTIFIER for the places
-// where folder access is changed (`settings`'s own names and the file
-// managers', isAccessPlaceName), otherwise `name` itself, except that no
-// other application may pass for the settings by calling itself by that
-// identifier: it gets none. Compared case-sensitively, as the names are set
-// by the programs themselves.
-std::optional<QString> applicationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings);
-
-// The same for this session's settings program.
-std::optional<QString> applicationIdentifier(const QString &name);
+// activationIdentifier() (desktop/ActivationSources.h) with `settings` as
+// the session's settings program: the identifier to report when the
+// application that calls itself `name` (the class part of a window's
+// WM_CLASS, or the name of an accessible application) becomes active:
+// SETTINGS_ID for the places where folder access is changed (`settings`'s
+// own names and the file managers', isAccessPlaceName), otherwise `name`
+// itself, except that no other application may pass for the settings by
+// calling itself by that identifier: it gets none. Compared
+// case-sensitively, as the names are set by the programs themselves.
+std::optional<QString> activationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings);
 
 // The page of `settings` to open: the first of its nearest pages whose
 // desktop file `installed` (given a file name, such as
@@ -79,9 +81,10 @@ QString nearestPage(const SettingsProgram &settings, const std::function<bool(co
 // started and nothing waited for.
 QString nearestInstalledPage(const SettingsProgram &settings);
 
-// The instruction beside the settings button for `appName`, true of
-// `settings` opened at `page` (as nearestPage chose it), or, with no
-// settings program, true without a page.
-QString pageInstruction(const std::optional<SettingsProgram> &settings, const QString &page, const QString &appName);
+// settingsPageInstruction() (desktop/SettingsOpener.h) for `settings`
+// opened at `page` (as nearestPage chose it): the instruction beside the
+// settings button for `appName`, or, with no settings program, one true
+// without a page.
+QString settingsPageInstruction(const std::optional<SettingsProgram> &settings, const QString &page, const QString &appName);
 
 } // namespace platform

@@ -20,8 +20,6 @@ class TestAccessPlaces : public QObject {
 private slots:
     void fileUriKeepsEveryByte_data();
     void fileUriKeepsEveryByte();
-    void parentOf_data();
-    void parentOf();
     void fileManagerShowsThePlace_data();
     void fileManagerShowsThePlace();
     void nothingButTheFileManagerPlacesGoesToIt();
@@ -55,23 +53,6 @@ void TestAccessPlaces::fileUriKeepsEveryByte()
     QTEST(platform::fileUri(path), "uri");
     // And back to the very bytes.
     QCOMPARE(QByteArray::fromPercentEncoding(platform::fileUri(path).mid(7).toLatin1()), path);
-}
-
-void TestAccessPlaces::parentOf_data()
-{
-    QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<QByteArray>("parent");
-    QTest::newRow("a folder") << QByteArray("/home/u/写真") << QByteArray("/home/u");
-    QTest::newRow("trailing slashes") << QByteArray("/home/u/写真//") << QByteArray("/home/u");
-    QTest::newRow("in the root") << QByteArray("/srv") << QByteArray("/");
-    QTest::newRow("the root") << QByteArray("/") << QByteArray("/");
-    QTest::newRow("no folder at all") << QByteArray("name") << QByteArray("/");
-}
-
-void TestAccessPlaces::parentOf()
-{
-    QFETCH(QByteArray, path);
-    QTEST(platform::parentOf(path), "parent");
 }
 
 void TestAccessPlaces::fileManagerShowsThePlace_data()

@@ -7,6 +7,7 @@
 
 #include "platform/desktop/AccessPlace.h"
 #include "platform/files/AccessFacts.h"
+#include "platform/files/ParentFolder.h"
 #include "platform/linux/AccessPlaceTexts.h"
 
 #include <QDir>
@@ -120,6 +121,8 @@ private slots:
     void instructionsNameWhatThePlaceOffers();
     void onThisMachine_data();
     void onThisMachine();
+    void parentOf_data();
+    void parentOf();
 };
 
 void TestAccessReason::decided_data()
@@ -338,7 +341,7 @@ void TestAccessReason::instructionsNameWhatThePlaceOffers()
     QFETCH(AccessPlace, place);
     QFETCH(QString, desktop);
     QFETCH(QString, instruction);
-    QCOMPARE(platform::accessPlaceInstructionOn(place, u"Brindol"_qs, desktop.split(u':')), instruction);
+    QCOMPARE(platform::accessPlaceInstruction(place, u"Brindol"_qs, desktop.split(u':')), instruction);
 }
 
 void TestAccessReason::onThisMachine_data()
@@ -385,6 +388,23 @@ void TestAccessReason::onThisMachine()
     QCOMPARE(reason.nearestExisting, QFile::encodeName(expectedNearest));
     if (made == u"closed")
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0700), 0);
+}
+
+void TestAccessReason::parentOf_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("parent");
+    QTest::newRow("a folder") << QByteArray("/home/u/写真") << QByteArray("/home/u");
+    QTest::newRow("trailing slashes") << QByteArray("/home/u/写真//") << QByteArray("/home/u");
+    QTest::newRow("in the root") << QByteArray("/srv") << QByteArray("/");
+    QTest::newRow("the root") << QByteArray("/") << QByteArray("/");
+    QTest::newRow("no folder at all") << QByteArray("name") << QByteArray("/");
+}
+
+void TestAccessReason::parentOf()
+{
+    QFETCH(QByteArray, path);
+    QTEST(platform::parentOf(path), "parent");
 }
 
 KELO_UNPRIVILEGED_MAIN(TestAccessReason)

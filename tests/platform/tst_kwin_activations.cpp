@@ -152,7 +152,7 @@ int sessionMain(int argc, char **argv)
         settings->setStandardErrorFile(QProcess::nullDevice());
         settings->start(systemSettings, {});
     }
-    note(u"settings shown "_qs + (hear(platform::SYSTEM_SETTINGS_IDENTIFIER) ? u"heard"_qs : u"missed"_qs));
+    note(u"settings shown "_qs + (hear(platform::SETTINGS_ID) ? u"heard"_qs : u"missed"_qs));
     auto editor = startWindow(u"Editor"_qs, EditorAppId, false);
     note(u"editor shown "_qs + (hear(EditorAppId) ? u"heard"_qs : u"missed"_qs));
     // Anyone else on the bus calling the watcher back as the script does is
@@ -178,7 +178,7 @@ int sessionMain(int argc, char **argv)
     note(u"terminal closed "_qs + (hear(EditorAppId) ? u"heard"_qs : u"missed"_qs));
     editor->kill();
     editor->waitForFinished();
-    note(u"editor closed "_qs + (hear(platform::SYSTEM_SETTINGS_IDENTIFIER) ? u"heard"_qs : u"missed"_qs));
+    note(u"editor closed "_qs + (hear(platform::SETTINGS_ID) ? u"heard"_qs : u"missed"_qs));
 
     // A watcher that goes away unloads its script.
     QString name;
@@ -366,8 +366,8 @@ void TestKWinActivations::activationsFromTheRealKWin()
             heard.append(line.mid(10));
     }
     QVERIFY2(heard.mid(0, 5)
-                 == (QStringList{platform::SYSTEM_SETTINGS_IDENTIFIER, EditorAppId, u"tst_platform_kwin_activations"_qs,
-                                 EditorAppId, platform::SYSTEM_SETTINGS_IDENTIFIER}),
+                 == (QStringList{platform::SETTINGS_ID, EditorAppId, u"tst_platform_kwin_activations"_qs,
+                                 EditorAppId, platform::SETTINGS_ID}),
              qPrintable(all));
 }
 

@@ -108,16 +108,16 @@ void TestSettingsApplication::onlyTheDesktopsProgramIsTheSettings()
     const std::optional<platform::SettingsProgram> program =
         desktopProgram == NoProgram ? std::nullopt : std::optional(known(desktopProgram));
     // Whatever is not the settings keeps its own name.
-    QCOMPARE(platform::applicationIdentifier(name, program),
-             std::optional(settings ? platform::SYSTEM_SETTINGS_IDENTIFIER : name));
+    QCOMPARE(platform::activationIdentifier(name, program),
+             std::optional(settings ? platform::SETTINGS_ID : name));
 }
 
 // A window can name its class as it likes (xterm -class ...): calling
 // itself by the settings identifier makes no application the settings.
 void TestSettingsApplication::noApplicationPassesForTheSettingsByItsIdentifier()
 {
-    QCOMPARE(platform::applicationIdentifier(platform::SYSTEM_SETTINGS_IDENTIFIER, known(Gnome)), std::nullopt);
-    QCOMPARE(platform::applicationIdentifier(platform::SYSTEM_SETTINGS_IDENTIFIER, std::nullopt), std::nullopt);
+    QCOMPARE(platform::activationIdentifier(platform::SETTINGS_ID, known(Gnome)), std::nullopt);
+    QCOMPARE(platform::activationIdentifier(platform::SETTINGS_ID, std::nullopt), std::nullopt);
 }
 
 void TestSettingsApplication::nearestPageThatExists_data()
@@ -232,7 +232,7 @@ void TestSettingsApplication::instructionFitsThePage()
     QFETCH(QString, page);
     const std::optional<platform::SettingsProgram> settings =
         program == NoProgram ? std::nullopt : std::optional(known(program));
-    const QString text = platform::pageInstruction(settings, page, u"Brindol"_qs);
+    const QString text = platform::settingsPageInstruction(settings, page, u"Brindol"_qs);
     QTEST(text, "instruction");
     // The macOS page's ［＋］ is on none of these pages.
     QVERIFY(!text.contains(u"［＋］"));

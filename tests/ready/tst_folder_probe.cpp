@@ -58,7 +58,7 @@ void TestFolderProbe::answersLikeAListing_data()
 void TestFolderProbe::answersLikeAListing()
 {
     QFETCH(QByteArray, path);
-    QTEST(platform::probeFolder(path.constData()), "readable");
+    QTEST(platform::canRead(path.constData()), "readable");
 }
 
 QTEST_APPLESS_MAIN(TestFolderProbe)
