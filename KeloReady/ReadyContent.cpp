@@ -1,13 +1,11 @@
 #include "KeloReady/ReadyContent.h"
 
-#include "KeloReady/ReasonTexts.h"
 #include "KeloReady/RowList.h"
 #include "KeloReady/StatusMark.h"
 #include "KeloReady/WrappingLabel.h"
 #include "platform/drawing/ApplicationIcon.h"
 #include "platform/drawing/Colors.h"
 #include "platform/drawing/Fonts.h"
-#include "platform/desktop/SettingsOpener.h"
 #include "platform/windows/Accessibility.h"
 
 #include <QApplication>
@@ -76,7 +74,7 @@ QWidget *headerRow(const ReadyTexts &texts, const QList<ReadyItem> &items, qsize
     auto *headingColumn = new QWidget;
     headingColumn->setObjectName(QStringLiteral("headingColumn"));
     auto *column = stack<QVBoxLayout>(*headingColumn, 2);
-    column->addWidget(label(QStringLiteral("heading"), texts.appName + QStringLiteral("を使う準備"), 14,
+    column->addWidget(label(QStringLiteral("heading"), headingText(texts.appName), 14,
                             FontWeight::Semibold, SystemColor::Label));
     column->addWidget(smallPrint(QStringLiteral("purpose"), purposeText(texts.purpose, required, items.size() - required)));
 
@@ -103,48 +101,13 @@ QWidget *titleLine(const ReadyItem &item)
     // Box layouts have no baseline alignment; bottoms sit on one line, and
     // the two sizes' descents differ by a fraction of a point.
     box->addWidget(name, 0, Qt::AlignBottom);
-    box->addWidget(label(QStringLiteral("badge"), QStringLiteral("おすすめ！"), 11, FontWeight::Bold, SystemColor::Accent),
+    box->addWidget(label(QStringLiteral("badge"), RECOMMENDED_BADGE, 11, FontWeight::Bold, SystemColor::Accent),
                    0, Qt::AlignBottom);
     box->addStretch(1);
     return line;
 }
 
-// The row's layout: status mark, text column, spacer, action control.
-constexpr int ControlSlot = 3;
-
 } // namespace
-
-QString purposeText(const QString &purpose, qsizetype required, qsizetype recommended)
-{
-    QString text = purpose + QStringLiteral("ために、PC の許可が") + QString::number(required) + QStringLiteral("つ要ります");
-    if (recommended >= 1)
-        text += QStringLiteral("（ほかに、おすすめが") + QString::number(recommended) + QStringLiteral("つ）");
-    return text;
-}
-
-QString progressText(qsizetype granted, qsizetype total)
-{
-    return QString::number(granted) + QStringLiteral(" / ") + QString::number(total);
-}
-
-QString instructionText(const QString &appName)
-{
-    return platform::settingsPageInstruction(appName);
-}
-
-QString instructionText(const QString &appName, const QList<platform::AccessPlace> &places, bool settingsPage)
-{
-    using platform::AccessPlace;
-    QString text;
-    for (const AccessPlace place : {AccessPlace::FolderProperties, AccessPlace::FileManager,
-                                    AccessPlace::ApplicationPermissions, AccessPlace::Nothing}) {
-        if (places.contains(place))
-            text += platform::accessPlaceInstruction(place, appName);
-    }
-    if (settingsPage || text.isEmpty())
-        text += instructionText(appName);
-    return text;
-}
 
 ReadyContent::Reasons ReadyContent::reasonsOf(const QList<ReadyItem> &items, const QList<bool> &granted)
 {
@@ -208,7 +171,7 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
     m_instruction = smallPrint(QStringLiteral("instruction"), QString());
     showInstruction();
     box->addWidget(m_instruction);
-    box->addWidget(smallPrint(QStringLiteral("safeLine"), QStringLiteral("🔒 ") + texts.safeLine));
+    box->addWidget(smallPrint(QStringLiteral("safeLine"), safeLineText(texts.safeLine)));
 }
 
 ReadyContent::Row ReadyContent::makeRow(qsizetype index)
@@ -251,7 +214,7 @@ QWidget *ReadyContent::makeControl(qsizetype index, bool granted)
 {
     QWidget *control = nullptr;
     if (granted) {
-        control = smallPrint(QStringLiteral("done"), QStringLiteral("済み"));
+        control = smallPrint(QStringLiteral("done"), GRANTED_WORD);
     } else if (const QString text = buttonText(index); text.isEmpty()) {
         // Nothing this user can open changes it: no button, and the row
         // says why.
@@ -287,16 +250,12 @@ std::optional<platform::AccessReason> ReadyContent::shownReason(qsizetype index)
 
 QString ReadyContent::buttonText(qsizetype index) const
 {
-    const std::optional<platform::AccessReason> &reason = m_reasons.at(index);
-    return reason ? placeButtonText(platform::accessPlaceFor(*reason)) : SETTINGS_BUTTON;
+    return ::buttonText(m_reasons.at(index));
 }
 
 QString ReadyContent::description(qsizetype index) const
 {
-    const std::optional<platform::AccessReason> &reason = m_reasons.at(index);
-    if (m_shown.at(index) || !reason)
-        return m_items.at(index).why();
-    return m_items.at(index).why() + QStringLiteral("。") + reasonText(*reason);
+    return rowDescription(m_items.at(index).why(), shownReason(index));
 }
 
 void ReadyContent::showReason(Row &row, qsizetype index)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeloReady/ReadyItem.h"
+#include "KeloReady/ReadyTexts.h"
 #include "platform/desktop/AccessPlace.h"
 #include "platform/files/AccessBlock.h"
 
@@ -17,13 +18,6 @@ class QPushButton;
 class RowList;
 class StatusMark;
 class WrappingLabel;
-
-// The texts the readiness window is built from.
-struct ReadyTexts {
-    QString appName;
-    QString purpose;
-    QString safeLine;
-};
 
 // The readiness window's content: the header with icon, heading, purpose
 // line and count; the bordered list with one row per item (separators
@@ -131,12 +125,3 @@ private:
     QLabel *m_progress = nullptr;
     RowList *m_list = nullptr;
 };
-
-// The texts that depend on counts or names, for the given counts.
-QString purposeText(const QString &purpose, qsizetype required, qsizetype recommended);
-QString progressText(qsizetype granted, qsizetype total);
-QString instructionText(const QString &appName);
-// The instruction for the places the missing rows' buttons open (each
-// place said once, in a fixed order), and for the settings page where a
-// missing row says no reason, or where nothing is missing.
-QString instructionText(const QString &appName, const QList<platform::AccessPlace> &places, bool settingsPage);
