@@ -1,11 +1,12 @@
 #pragma once
 
+#include "KeloReady/ReadyHeader.h"
 #include "KeloReady/ReadyItem.h"
+#include "KeloReady/ReadyRow.h"
 #include "KeloReady/ReadyTexts.h"
 #include "platform/desktop/AccessPlace.h"
 #include "platform/files/AccessBlock.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -13,10 +14,8 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QPushButton;
 class RowList;
-class StatusMark;
 class WrappingLabel;
 
 // The readiness window's content: the header with icon, heading, purpose
@@ -88,28 +87,15 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    struct Row {
-        QWidget *row = nullptr;
-        StatusMark *mark = nullptr;
-        QWidget *control = nullptr;
-        QWidget *textColumn = nullptr;
-        WrappingLabel *reason = nullptr; // made when a reason is first shown
-    };
-
-    // The row of item `index` as it stands now.
-    Row makeRow(qsizetype index);
-    QWidget *makeControl(qsizetype index, bool granted);
-    void showRow(qsizetype index, bool granted);
+    // The control of item `index`'s row for the state shown now.
+    QWidget *makeControl(qsizetype index);
+    void showRow(qsizetype index);
     // The next missing item after `from` (before it when not `forward`),
     // round the list; -1 when none is missing.
     qsizetype nextMissing(qsizetype from, bool forward) const;
     void focusMissing(qsizetype index, Qt::FocusReason reason);
     // The row's reason and its control for the reason now known.
     void showReasonChange(qsizetype index);
-    void showReason(Row &row, qsizetype index);
-    // What the missing row `index` says on its button; empty for none.
-    QString buttonText(qsizetype index) const;
-    QString description(qsizetype index) const;
     void showInstruction();
     void focusNextMissing(qsizetype after);
 
@@ -118,10 +104,9 @@ private:
     QList<bool> m_shown;
     Reasons m_reasons;
     QString m_appName;
-    QLabel *m_instruction = nullptr;
-    // The rows made now, by item index.
-    QHash<qsizetype, Row> m_rows;
+    WrappingLabel *m_instruction = nullptr;
+    MadeRows m_rows;
     qsizetype m_granted = 0;
-    QLabel *m_progress = nullptr;
+    ReadyHeader m_header;
     RowList *m_list = nullptr;
 };
