@@ -10,11 +10,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int SideInset = 20;
+
+// The items' states as they answer now, each asked once.
+ShownStates statesOf(const QList<ReadyItem> &items)
+{
+    QList<bool> granted = ReadyContent::grantsOf(items);
+    ShownStates::Reasons reasons = ReadyContent::reasonsOf(items, granted);
+    return ShownStates(std::move(granted), std::move(reasons));
+}
 
 } // namespace
 
@@ -48,23 +54,21 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
     : QWidget(parent)
     , m_items(items)
     , m_onButton(std::move(onButton))
-    , m_shown(grantsOf(items))
-    , m_reasons(reasonsOf(items, m_shown))
+    , m_states(statesOf(items))
     , m_appName(texts.appName)
-    , m_granted(std::count(m_shown.begin(), m_shown.end(), true))
 {
     setObjectName(QStringLiteral("readyContent"));
     setFixedWidth(width);
     // Children without an alignment span the width inside the side insets.
     auto *box = stack<QVBoxLayout>(*this, 12, QMargins(SideInset, 16, SideInset, 18));
-    m_header = makeHeader(texts, items, m_granted);
+    m_header = makeHeader(texts, items, m_states.grantedCount());
     box->addWidget(m_header.widget);
 
     m_list = new RowList(
         items.size(), width - 2 * SideInset,
         [this](qsizetype index) {
             QWidget *control = makeControl(index);
-            const ReadyRow made = makeRow(m_items.at(index), m_shown.at(index), shownReason(index), control);
+            const ReadyRow made = makeRow(m_items.at(index), m_states.granted(index), m_states.shownReason(index), control);
             m_rows.insert(index, made);
             return made.row;
         },
@@ -86,7 +90,7 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
 
 QWidget *ReadyContent::makeControl(qsizetype index)
 {
-    QWidget *control = makeRowControl(index, m_shown.at(index), shownReason(index));
+    QWidget *control = makeRowControl(index, m_states.granted(index), m_states.shownReason(index));
     if (auto *button = qobject_cast<QPushButton *>(control); button && m_onButton)
         m_onButton(*button);
     return control;
@@ -100,9 +104,7 @@ QPushButton *ReadyContent::button(qsizetype index) const
 
 std::optional<platform::AccessReason> ReadyContent::shownReason(qsizetype index) const
 {
-    if (index < 0 || index >= m_reasons.size() || m_shown.at(index))
-        return std::nullopt;
-    return m_reasons.at(index);
+    return m_states.shownReason(index);
 }
 
 void ReadyContent::showReasonChange(qsizetype index)
@@ -112,9 +114,9 @@ void ReadyContent::showReasonChange(qsizetype index)
     if (found == m_rows.end())
         return;
     QWidget *control = found->control;
-    found->showReason(m_items.at(index).why(), shownReason(index));
+    found->showReason(m_items.at(index).why(), m_states.shownReason(index));
     auto *button = qobject_cast<QPushButton *>(control);
-    const QString text = buttonText(shownReason(index));
+    const QString text = buttonText(m_states.shownReason(index));
     if (button && !text.isEmpty()) {
         // The same button, so that its focus and place stay.
         if (button->text() != text)
@@ -135,19 +137,8 @@ void ReadyContent::showReasonChange(qsizetype index)
 
 void ReadyContent::showInstruction()
 {
-    QList<platform::AccessPlace> places;
-    bool settingsPage = false;
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (m_shown.at(i))
-            continue;
-        if (const std::optional<platform::AccessReason> &reason = m_reasons.at(i)) {
-            if (const platform::AccessPlace place = platform::accessPlaceFor(*reason); !places.contains(place))
-                places.append(place);
-        } else {
-            settingsPage = true;
-        }
-    }
-    if (const QString text = instructionText(m_appName, places, settingsPage); m_instruction->text() != text)
+    const ShownStates::Opened opened = m_states.opened();
+    if (const QString text = instructionText(m_appName, opened.places, opened.settingsPage); m_instruction->text() != text)
         m_instruction->setText(text);
 }
 
@@ -158,47 +149,26 @@ bool ReadyContent::showGrants(const QList<bool> &granted)
 
 bool ReadyContent::showStates(const QList<bool> &granted, const Reasons &reasons)
 {
-    if (granted.size() != m_shown.size())
+    const qsizetype countBefore = m_states.grantedCount();
+    const ShownStates::Changes changes = m_states.take(granted, reasons);
+    if (!changes.any())
         return false;
-    QList<qsizetype> newReasons;
-    for (qsizetype i = 0; i < reasons.size() && i < m_reasons.size(); ++i) {
-        if (reasons.at(i) && reasons.at(i) != m_reasons.at(i)) {
-            m_reasons[i] = reasons.at(i);
-            newReasons.append(i);
-        }
-    }
-    if (granted == m_shown) {
-        if (newReasons.isEmpty())
-            return false;
-        for (const qsizetype index : newReasons) {
-            if (!m_shown.at(index))
-                showReasonChange(index);
-        }
-        showInstruction();
-        return true;
-    }
-    const qsizetype count = std::count(granted.begin(), granted.end(), true);
-    if (count != m_granted) {
-        m_granted = count;
-        m_header.progress->setText(progressText(count, m_items.size()));
-    }
+    if (m_states.grantedCount() != countBefore)
+        m_header.progress->setText(progressText(m_states.grantedCount(), m_states.count()));
     // The focused button's row, when that row is granted now.
     qsizetype focusedGranted = -1;
-    for (qsizetype i = 0; i < granted.size(); ++i) {
-        if (granted.at(i) == m_shown.at(i))
+    for (const qsizetype index : changes.grants) {
+        if (!m_states.granted(index))
             continue;
-        if (granted.at(i)) {
-            if (QPushButton *focused = button(i); focused && focused->hasFocus())
-                focusedGranted = i;
-        }
-        m_shown[i] = granted.at(i);
+        if (QPushButton *focused = button(index); focused && focused->hasFocus())
+            focusedGranted = index;
     }
     if (focusedGranted >= 0)
         focusNextMissing(focusedGranted);
     // Rows not made show the state when they are made.
     QList<qsizetype> changed;
     for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
-        if (granted.at(row.key()) != row->mark->granted())
+        if (m_states.granted(row.key()) != row->mark->granted())
             changed.append(row.key());
     }
     for (const qsizetype index : changed) {
@@ -206,8 +176,8 @@ bool ReadyContent::showStates(const QList<bool> &granted, const Reasons &reasons
         if (m_rows.contains(index))
             showRow(index);
     }
-    for (const qsizetype index : newReasons) {
-        if (!granted.at(index) && !changed.contains(index))
+    for (const qsizetype index : changes.reasons) {
+        if (!m_states.granted(index) && !changed.contains(index))
             showReasonChange(index);
     }
     showInstruction();
@@ -216,10 +186,10 @@ bool ReadyContent::showStates(const QList<bool> &granted, const Reasons &reasons
 
 qsizetype ReadyContent::nextMissing(qsizetype from, bool forward) const
 {
-    const qsizetype count = m_shown.size();
+    const qsizetype count = m_states.count();
     for (qsizetype step = 1; step <= count; ++step) {
         const qsizetype i = ((from + (forward ? step : -step)) % count + count) % count;
-        if (!m_shown.at(i))
+        if (!m_states.granted(i))
             return i;
     }
     return -1;
@@ -244,8 +214,8 @@ bool ReadyContent::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
     // Told before the application looks for a control to focus.
-    if (event->type() == QEvent::WindowActivate && !window()->focusWidget() && !m_shown.isEmpty()) {
-        if (const qsizetype first = nextMissing(m_shown.size() - 1, true); first >= 0)
+    if (event->type() == QEvent::WindowActivate && !window()->focusWidget() && m_states.count() > 0) {
+        if (const qsizetype first = nextMissing(m_states.count() - 1, true); first >= 0)
             focusMissing(first, Qt::ActiveWindowFocusReason);
     }
     return handled;
@@ -265,14 +235,14 @@ bool ReadyContent::focusNextPrevChild(bool next)
 void ReadyContent::showRow(qsizetype index)
 {
     ReadyRow &row = m_rows[index];
-    row.mark->setGranted(m_shown.at(index));
+    row.mark->setGranted(m_states.granted(index));
     QWidget *control = makeControl(index);
     if (auto *made = qobject_cast<QPushButton *>(control)) {
         // In the keyboard's order of the list, not after the last button.
         QPushButton *before = nullptr;
         QPushButton *after = nullptr;
         qsizetype beforeIndex = -1;
-        qsizetype afterIndex = m_shown.size();
+        qsizetype afterIndex = m_states.count();
         for (auto other = m_rows.cbegin(); other != m_rows.cend(); ++other) {
             QPushButton *otherButton = other->button();
             if (!otherButton || other.key() == index)
@@ -291,7 +261,7 @@ void ReadyContent::showRow(qsizetype index)
             QWidget::setTabOrder(made, after);
     }
     row.replaceControl(control);
-    row.showReason(m_items.at(index).why(), shownReason(index));
+    row.showReason(m_items.at(index).why(), m_states.shownReason(index));
     m_list->rowChanged(index);
 }
 

@@ -4,6 +4,7 @@
 #include "KeloReady/ReadyItem.h"
 #include "KeloReady/ReadyRow.h"
 #include "KeloReady/ReadyTexts.h"
+#include "KeloReady/ShownStates.h"
 #include "platform/desktop/AccessPlace.h"
 #include "platform/files/AccessBlock.h"
 
@@ -38,8 +39,7 @@ class ReadyContent : public QWidget {
 
 public:
     using ButtonMade = std::function<void(QPushButton &)>;
-    // Why each item is missing, as far as known; empty for the others.
-    using Reasons = QList<std::optional<platform::AccessReason>>;
+    using Reasons = ShownStates::Reasons;
 
     // The content is `width` wide. `onButton` is called for each settings
     // button made, now and later.
@@ -61,7 +61,7 @@ public:
     // the new one, and its button what it opens now, in place. A reason
     // not known at the moment leaves the one shown.
     bool showStates(const QList<bool> &granted, const Reasons &reasons);
-    const QList<bool> &shownGrants() const { return m_shown; }
+    const QList<bool> &shownGrants() const { return m_states.grants(); }
 
     // The reason row `index` shows; empty while it shows none.
     std::optional<platform::AccessReason> shownReason(qsizetype index) const;
@@ -101,12 +101,10 @@ private:
 
     QList<ReadyItem> m_items;
     ButtonMade m_onButton;
-    QList<bool> m_shown;
-    Reasons m_reasons;
+    ShownStates m_states;
     QString m_appName;
     WrappingLabel *m_instruction = nullptr;
     MadeRows m_rows;
-    qsizetype m_granted = 0;
     ReadyHeader m_header;
     RowList *m_list = nullptr;
 };
