@@ -5,7 +5,6 @@
 #include "KeloReady/StatusMark.h"
 #include "KeloReady/WrappingLabel.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -68,19 +67,14 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
         items.size(), width - 2 * SideInset,
         [this](qsizetype index) {
             QWidget *control = makeControl(index);
-            const ReadyRow made = makeRow(m_items.at(index), m_states.granted(index), m_states.shownReason(index), control);
+            const ReadyRow made =
+                makeRow(m_items.at(index), m_states.granted(index), m_states.shownReason(index), control);
             m_rows.insert(index, made);
             return made.row;
         },
         [this](qsizetype index) { m_rows.remove(index); });
     box->addWidget(m_list);
-    // Whatever takes the keyboard focus in the list, by Tab, by a screen
-    // reader or by a granted row handing it on, is scrolled into view.
-    // Its whole row comes into view, the name beside the button too.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (const qsizetype index = m_list->indexOf(now); index >= 0)
-            m_list->showRow(index);
-    });
+    m_focus.emplace(*this, m_states, m_rows, *m_list);
 
     m_instruction = smallPrint(QStringLiteral("instruction"), QString());
     showInstruction();
@@ -98,8 +92,7 @@ QWidget *ReadyContent::makeControl(qsizetype index)
 
 QPushButton *ReadyContent::button(qsizetype index) const
 {
-    const auto found = m_rows.constFind(index);
-    return found == m_rows.constEnd() ? nullptr : found->button();
+    return buttonOf(m_rows, index);
 }
 
 std::optional<platform::AccessReason> ReadyContent::shownReason(qsizetype index) const
@@ -129,7 +122,7 @@ void ReadyContent::showReasonChange(qsizetype index)
         return;
     }
     if (control->hasFocus())
-        focusNextMissing(index);
+        m_focus->focusNextMissing(index);
     // Moving the focus may have scrolled the row out of the list.
     if (m_rows.contains(index))
         showRow(index);
@@ -164,7 +157,7 @@ bool ReadyContent::showStates(const QList<bool> &granted, const Reasons &reasons
             focusedGranted = index;
     }
     if (focusedGranted >= 0)
-        focusNextMissing(focusedGranted);
+        m_focus->focusNextMissing(focusedGranted);
     // Rows not made show the state when they are made.
     QList<qsizetype> changed;
     for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
@@ -184,52 +177,18 @@ bool ReadyContent::showStates(const QList<bool> &granted, const Reasons &reasons
     return true;
 }
 
-qsizetype ReadyContent::nextMissing(qsizetype from, bool forward) const
-{
-    const qsizetype count = m_states.count();
-    for (qsizetype step = 1; step <= count; ++step) {
-        const qsizetype i = ((from + (forward ? step : -step)) % count + count) % count;
-        if (!m_states.granted(i))
-            return i;
-    }
-    return -1;
-}
-
-void ReadyContent::focusMissing(qsizetype index, Qt::FocusReason reason)
-{
-    m_list->showRow(index);
-    if (QPushButton *target = button(index))
-        target->setFocus(reason);
-}
-
-void ReadyContent::focusNextMissing(qsizetype after)
-{
-    // On from the granted row, and round to the first, as Tab goes.
-    const qsizetype next = nextMissing(after, true);
-    if (next >= 0 && next != after)
-        focusMissing(next, Qt::TabFocusReason);
-}
-
 bool ReadyContent::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
     // Told before the application looks for a control to focus.
-    if (event->type() == QEvent::WindowActivate && !window()->focusWidget() && m_states.count() > 0) {
-        if (const qsizetype first = nextMissing(m_states.count() - 1, true); first >= 0)
-            focusMissing(first, Qt::ActiveWindowFocusReason);
-    }
+    if (event->type() == QEvent::WindowActivate)
+        m_focus->windowActivated();
     return handled;
 }
 
 bool ReadyContent::focusNextPrevChild(bool next)
 {
-    const qsizetype from = m_list->indexOf(QApplication::focusWidget());
-    if (from < 0)
-        return QWidget::focusNextPrevChild(next);
-    const qsizetype to = nextMissing(from, next);
-    if (to >= 0)
-        focusMissing(to, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
+    return m_focus->step(next) || QWidget::focusNextPrevChild(next);
 }
 
 void ReadyContent::showRow(qsizetype index)
@@ -237,29 +196,8 @@ void ReadyContent::showRow(qsizetype index)
     ReadyRow &row = m_rows[index];
     row.mark->setGranted(m_states.granted(index));
     QWidget *control = makeControl(index);
-    if (auto *made = qobject_cast<QPushButton *>(control)) {
-        // In the keyboard's order of the list, not after the last button.
-        QPushButton *before = nullptr;
-        QPushButton *after = nullptr;
-        qsizetype beforeIndex = -1;
-        qsizetype afterIndex = m_states.count();
-        for (auto other = m_rows.cbegin(); other != m_rows.cend(); ++other) {
-            QPushButton *otherButton = other->button();
-            if (!otherButton || other.key() == index)
-                continue;
-            if (other.key() < index && other.key() > beforeIndex) {
-                beforeIndex = other.key();
-                before = otherButton;
-            } else if (other.key() > index && other.key() < afterIndex) {
-                afterIndex = other.key();
-                after = otherButton;
-            }
-        }
-        if (before)
-            QWidget::setTabOrder(before, made);
-        else if (after)
-            QWidget::setTabOrder(made, after);
-    }
+    if (auto *made = qobject_cast<QPushButton *>(control))
+        m_focus->placeInTabOrder(*made, index);
     row.replaceControl(control);
     row.showReason(m_items.at(index).why(), m_states.shownReason(index));
     m_list->rowChanged(index);

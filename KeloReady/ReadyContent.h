@@ -1,11 +1,11 @@
 #pragma once
 
+#include "KeloReady/FocusOrder.h"
 #include "KeloReady/ReadyHeader.h"
 #include "KeloReady/ReadyItem.h"
 #include "KeloReady/ReadyRow.h"
 #include "KeloReady/ReadyTexts.h"
 #include "KeloReady/ShownStates.h"
-#include "platform/desktop/AccessPlace.h"
 #include "platform/files/AccessBlock.h"
 
 #include <QList>
@@ -34,6 +34,11 @@ class WrappingLabel;
 // widgets (and the same objects to a screen reader). Rows are made as
 // widgets only while in view (RowList); Tab, and a granted row handing on
 // the focus, bring the next missing item's row into view and make it.
+//
+// The content puts together its parts: the header (ReadyHeader), the rows
+// (ReadyRow), what is shown and what a tick changes of it (ShownStates),
+// the keyboard's way through the list (FocusOrder); its words are those of
+// ReadyTexts.
 class ReadyContent : public QWidget {
     Q_OBJECT
 
@@ -78,26 +83,19 @@ public:
     int fitHeight(int limit);
 
 protected:
-    // Tab and Shift+Tab go from missing item to missing item, round the
-    // list, whether or not the next one's row is made yet.
+    // Tab and Shift+Tab in the list, and the window's activation, go to
+    // the focus order.
     bool focusNextPrevChild(bool next) override;
-    // A window activated without a focused control gives the focus to the
-    // first missing item's button, as to the first control of a window,
-    // made and scrolled into view when it was not.
     bool event(QEvent *event) override;
 
 private:
     // The control of item `index`'s row for the state shown now.
     QWidget *makeControl(qsizetype index);
+    // The row of item `index` for the state shown now, in place.
     void showRow(qsizetype index);
-    // The next missing item after `from` (before it when not `forward`),
-    // round the list; -1 when none is missing.
-    qsizetype nextMissing(qsizetype from, bool forward) const;
-    void focusMissing(qsizetype index, Qt::FocusReason reason);
     // The row's reason and its control for the reason now known.
     void showReasonChange(qsizetype index);
     void showInstruction();
-    void focusNextMissing(qsizetype after);
 
     QList<ReadyItem> m_items;
     ButtonMade m_onButton;
@@ -107,4 +105,6 @@ private:
     MadeRows m_rows;
     ReadyHeader m_header;
     RowList *m_list = nullptr;
+    // Made with the list.
+    std::optional<FocusOrder> m_focus;
 };

@@ -97,6 +97,12 @@ QPushButton *ReadyRow::button() const
     return qobject_cast<QPushButton *>(control);
 }
 
+QPushButton *buttonOf(const MadeRows &rows, qsizetype index)
+{
+    const auto found = rows.constFind(index);
+    return found == rows.constEnd() ? nullptr : found->button();
+}
+
 void ReadyRow::showReason(const QString &why, const std::optional<platform::AccessReason> &shown)
 {
     const QString text = shown ? reasonText(*shown) : QString();

@@ -35,6 +35,8 @@ struct ReadyRow {
 
 // The rows made now, by item index.
 using MadeRows = QHash<qsizetype, ReadyRow>;
+// The settings button of row `index`, while the row is made and has one.
+QPushButton *buttonOf(const MadeRows &rows, qsizetype index);
 
 // The row of `item`, granted or not, saying `reason` (empty while granted
 // or not known), with `control` (makeRowControl) at the right.
