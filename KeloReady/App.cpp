@@ -2,6 +2,7 @@
 
 #include "KeloReady/ProductName.h"
 #include "KeloReady/ReadyTexts.h"
+#include "KeloReady/SettingsURL.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "platform/application/Application.h"
 #include "platform/files/FolderAccess.h"

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "KeloReady/FocusOrder.h"
+#include "KeloReady/ReadyHeader.h"
 #include "KeloReady/ReadyItem.h"
-#include "platform/desktop/AccessPlace.h"
+#include "KeloReady/ReadyRow.h"
+#include "KeloReady/ReadyTexts.h"
+#include "KeloReady/ShownStates.h"
 #include "platform/files/AccessBlock.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -12,18 +15,9 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QPushButton;
 class RowList;
-class StatusMark;
 class WrappingLabel;
-
-// The texts the readiness window is built from.
-struct ReadyTexts {
-    QString appName;
-    QString purpose;
-    QString safeLine;
-};
 
 // The readiness window's content: the header with icon, heading, purpose
 // line and count; the bordered list with one row per item (separators
@@ -40,13 +34,17 @@ struct ReadyTexts {
 // widgets (and the same objects to a screen reader). Rows are made as
 // widgets only while in view (RowList); Tab, and a granted row handing on
 // the focus, bring the next missing item's row into view and make it.
+//
+// The content puts together its parts: the header (ReadyHeader), the rows
+// (ReadyRow), what is shown and what a tick changes of it (ShownStates),
+// the keyboard's way through the list (FocusOrder); its words are those of
+// ReadyTexts.
 class ReadyContent : public QWidget {
     Q_OBJECT
 
 public:
     using ButtonMade = std::function<void(QPushButton &)>;
-    // Why each item is missing, as far as known; empty for the others.
-    using Reasons = QList<std::optional<platform::AccessReason>>;
+    using Reasons = ShownStates::Reasons;
 
     // The content is `width` wide. `onButton` is called for each settings
     // button made, now and later.
@@ -68,7 +66,7 @@ public:
     // the new one, and its button what it opens now, in place. A reason
     // not known at the moment leaves the one shown.
     bool showStates(const QList<bool> &granted, const Reasons &reasons);
-    const QList<bool> &shownGrants() const { return m_shown; }
+    const QList<bool> &shownGrants() const { return m_states.grants(); }
 
     // The reason row `index` shows; empty while it shows none.
     std::optional<platform::AccessReason> shownReason(qsizetype index) const;
@@ -85,58 +83,28 @@ public:
     int fitHeight(int limit);
 
 protected:
-    // Tab and Shift+Tab go from missing item to missing item, round the
-    // list, whether or not the next one's row is made yet.
+    // Tab and Shift+Tab in the list, and the window's activation, go to
+    // the focus order.
     bool focusNextPrevChild(bool next) override;
-    // A window activated without a focused control gives the focus to the
-    // first missing item's button, as to the first control of a window,
-    // made and scrolled into view when it was not.
     bool event(QEvent *event) override;
 
 private:
-    struct Row {
-        QWidget *row = nullptr;
-        StatusMark *mark = nullptr;
-        QWidget *control = nullptr;
-        QWidget *textColumn = nullptr;
-        WrappingLabel *reason = nullptr; // made when a reason is first shown
-    };
-
-    // The row of item `index` as it stands now.
-    Row makeRow(qsizetype index);
-    QWidget *makeControl(qsizetype index, bool granted);
-    void showRow(qsizetype index, bool granted);
-    // The next missing item after `from` (before it when not `forward`),
-    // round the list; -1 when none is missing.
-    qsizetype nextMissing(qsizetype from, bool forward) const;
-    void focusMissing(qsizetype index, Qt::FocusReason reason);
+    // The control of item `index`'s row for the state shown now.
+    QWidget *makeControl(qsizetype index);
+    // The row of item `index` for the state shown now, in place.
+    void showRow(qsizetype index);
     // The row's reason and its control for the reason now known.
     void showReasonChange(qsizetype index);
-    void showReason(Row &row, qsizetype index);
-    // What the missing row `index` says on its button; empty for none.
-    QString buttonText(qsizetype index) const;
-    QString description(qsizetype index) const;
     void showInstruction();
-    void focusNextMissing(qsizetype after);
 
     QList<ReadyItem> m_items;
     ButtonMade m_onButton;
-    QList<bool> m_shown;
-    Reasons m_reasons;
+    ShownStates m_states;
     QString m_appName;
-    QLabel *m_instruction = nullptr;
-    // The rows made now, by item index.
-    QHash<qsizetype, Row> m_rows;
-    qsizetype m_granted = 0;
-    QLabel *m_progress = nullptr;
+    WrappingLabel *m_instruction = nullptr;
+    MadeRows m_rows;
+    ReadyHeader m_header;
     RowList *m_list = nullptr;
+    // Made with the list.
+    std::optional<FocusOrder> m_focus;
 };
-
-// The texts that depend on counts or names, for the given counts.
-QString purposeText(const QString &purpose, qsizetype required, qsizetype recommended);
-QString progressText(qsizetype granted, qsizetype total);
-QString instructionText(const QString &appName);
-// The instruction for the places the missing rows' buttons open (each
-// place said once, in a fixed order), and for the settings page where a
-// missing row says no reason, or where nothing is missing.
-QString instructionText(const QString &appName, const QList<platform::AccessPlace> &places, bool settingsPage);

@@ -1,5 +1,6 @@
 #include "KeloReady/StatusMark.h"
 
+#include "KeloReady/ReadyTexts.h"
 #include "platform/drawing/Colors.h"
 #include "platform/drawing/Fonts.h"
 #include "platform/windows/Accessibility.h"
@@ -17,7 +18,7 @@ StatusMark::StatusMark(bool granted, QWidget *parent)
     setFixedSize(Size, Size);
     // Read out as a word; the check inside is only its look.
     platform::setAccessibleRole(*this, QAccessible::Graphic, true);
-    setAccessibleName(granted ? GrantedWord : MissingWord);
+    setAccessibleName(granted ? GRANTED_WORD : MISSING_WORD);
     auto *centre = new QVBoxLayout(this);
     centre->setContentsMargins(0, 0, 0, 0);
     if (granted)
@@ -41,7 +42,7 @@ void StatusMark::setGranted(bool granted)
     if (granted == m_granted)
         return;
     m_granted = granted;
-    setAccessibleName(granted ? GrantedWord : MissingWord);
+    setAccessibleName(granted ? GRANTED_WORD : MISSING_WORD);
     if (granted) {
         showCheck();
         m_check->show();

@@ -19,9 +19,6 @@ public:
     static constexpr int Size = 18;
     static constexpr qreal Radius = 9;
     static constexpr qreal BorderWidth = 1.5;
-    // What the mark reads as to a screen reader.
-    static inline const QString GrantedWord = QStringLiteral("済み");
-    static inline const QString MissingWord = QStringLiteral("未許可");
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,4 +1,4 @@
-#include "KeloReady/StatusMark.h"
+#include "KeloReady/ReadyTexts.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "platform/desktop/AccessPlace.h"
 #include "platform/desktop/SettingsOpener.h"
@@ -246,7 +246,7 @@ void TestReadyAccess::rowsReadAsNameReasonAndState()
 
         const QList<QAccessibleInterface *> marks = childrenOfRole(row, QAccessible::Graphic);
         QCOMPARE(marks.size(), 1);
-        QCOMPARE(marks.first()->text(QAccessible::Name), granted.at(i) ? StatusMark::GrantedWord : StatusMark::MissingWord);
+        QCOMPARE(marks.first()->text(QAccessible::Name), granted.at(i) ? GRANTED_WORD : MISSING_WORD);
         QCOMPARE(marks.first()->childCount(), 0); // the check inside is not read out
 
         const QList<QAccessibleInterface *> buttons = childrenOfRole(row, QAccessible::Button);

@@ -8,6 +8,7 @@
 
 #include "KeloReady/ProductName.h"
 #include "KeloReady/ReadyTexts.h"
+#include "KeloReady/SettingsURL.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "KeloReady/WrappingLabel.h"
 #include "platform/drawing/Fonts.h"

@@ -1,0 +1,57 @@
+#include "KeloReady/ReadyHeader.h"
+
+#include "KeloReady/ContentPieces.h"
+#include "KeloReady/WrappingLabel.h"
+#include "platform/drawing/ApplicationIcon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using platform::FontWeight;
+using platform::SystemColor;
+
+namespace {
+
+constexpr int IconSize = 44;
+
+// The product's application icon where it is installed, looked up by its
+// freedesktop icon name: the display name in lower case ("brindol").
+QWidget *iconView(const QString &appName)
+{
+    auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("icon"));
+    icon->setFixedSize(IconSize, IconSize);
+    platform::showApplicationIcon(*icon, appName.toLower(), IconSize);
+    return icon;
+}
+
+} // namespace
+
+ReadyHeader makeHeader(const ReadyTexts &texts, const QList<ReadyItem> &items, qsizetype granted)
+{
+    const qsizetype required = std::count_if(items.begin(), items.end(), [](const ReadyItem &item) {
+        return !item.recommended();
+    });
+
+    auto *headingColumn = new QWidget;
+    headingColumn->setObjectName(QStringLiteral("headingColumn"));
+    auto *column = stack<QVBoxLayout>(*headingColumn, 2);
+    column->addWidget(textLabel(QStringLiteral("heading"), headingText(texts.appName), 14, FontWeight::Semibold,
+                                SystemColor::Label));
+    column->addWidget(smallPrint(QStringLiteral("purpose"), purposeText(texts.purpose, required, items.size() - required)));
+
+    ReadyHeader header;
+    header.progress = smallPrint(QStringLiteral("progress"), progressText(granted, items.size()));
+    keepNaturalWidth(*header.progress);
+
+    header.widget = new QWidget;
+    header.widget->setObjectName(QStringLiteral("header"));
+    auto *row = stack<QHBoxLayout>(*header.widget, 12);
+    row->addWidget(iconView(texts.appName), 0, Qt::AlignVCenter);
+    row->addWidget(headingColumn, 1, Qt::AlignVCenter);
+    row->addWidget(header.progress, 0, Qt::AlignVCenter);
+    return header;
+}
