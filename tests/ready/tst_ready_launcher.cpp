@@ -58,7 +58,9 @@ QStringList neededLibraries(const QString &file)
 
 // The functions and data of the platform layer (namespace platform) that a
 // file defines itself, by their mangled names; `dynamic` reads the exported
-// ones only.
+// ones only. Weak definitions (inline functions a header defines, emitted
+// wherever they are used without the optimizer) are left out: they are one
+// function by definition, and hold no state of their own.
 QSet<QString> platformDefinitions(const QString &file, bool dynamic)
 {
     QStringList arguments{QStringLiteral("--defined-only"), QStringLiteral("--format=posix")};
@@ -71,7 +73,7 @@ QSet<QString> platformDefinitions(const QString &file, bool dynamic)
     QSet<QString> names;
     for (const QByteArray &line : nm.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() >= 2 && fields[0].contains("8platform") && QByteArray("TtDdBbRrVvWw").contains(fields[1]))
+        if (fields.size() >= 2 && fields[0].contains("8platform") && QByteArray("TtDdBbRr").contains(fields[1]))
             names.insert(QString::fromLatin1(fields[0]));
     }
     return names;
