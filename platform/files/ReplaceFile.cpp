@@ -1,6 +1,6 @@
 #include "platform/files/ReplaceFile.h"
 
-#include "platform/files/Descriptor.h"
+#include "platform/process/Descriptor.h"
 
 #include <atomic>
 #include <cerrno>
