@@ -84,8 +84,8 @@ struct ChildReset {
 };
 
 // Tells the starter, through the report pipe, why a child's step failed.
-// Its exit status can't: the programs' own _exit ends every process with
-// status 0, their forked children too.
+// A child's exit status can't tell it: the programs' own _exit ends every
+// process with status 0, their forked children's too.
 void reportFailure(int report, int error)
 {
     [[maybe_unused]] const ssize_t told = ::write(report, &error, sizeof error);
