@@ -2,14 +2,14 @@
 
 // What /proc tells of a running process.
 
+#include "platform/files/FolderListing.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <sstream>
 #include <string>
 
-#include <dirent.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -71,7 +71,7 @@ inline bool onThisDisplay(pid_t pid)
 // `matches`, or 0.
 inline pid_t findOnThisDisplay(const std::function<bool(const std::string &program)> &matches)
 {
-    const std::unique_ptr<DIR, int (*)(DIR *)> proc(::opendir("/proc"), ::closedir);
+    const platform::FolderListing proc = platform::openFolderListing("/proc");
     if (!proc)
         return 0;
     pid_t found = 0;

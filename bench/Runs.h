@@ -4,6 +4,8 @@
 // A command list is `LABEL PROGRAM ARG... :: LABEL PROGRAM ARG... :: ...`.
 // Words of the form NAME=VALUE before PROGRAM are set in the child's
 // environment, and NAME= (empty value) removes NAME from it.
+#include "platform/process/Descriptor.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -55,10 +57,14 @@ inline std::vector<Command> parseCommands(int argc, char **argv, int first)
         else
             ::setenv(name.c_str(), e.c_str() + eq + 1, 1);
     }
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
+    {
+        platform::Descriptor null(::open("/dev/null", O_RDWR));
+        for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+            ::dup2(null.get(), fd);
+        // Opened in place of a closed standard descriptor: kept.
+        if (null.get() <= STDERR_FILENO)
+            null.release();
+    }
     std::vector<char *> args;
     for (const std::string &a : c.argv)
         args.push_back(const_cast<char *>(a.c_str()));

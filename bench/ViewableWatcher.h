@@ -2,11 +2,11 @@
 // Waits for a window of a given process to become viewable on the X server,
 // as a user would see it. Shared by the timers that start programs.
 #include "Runs.h"
+#include "platform/linux/XcbReply.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 
 #include <poll.h>
@@ -14,15 +14,6 @@
 #include <xcb/xcb.h>
 
 namespace bench {
-
-inline xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(reply);
-    return a;
-}
 
 // Watches the root window for new windows from the moment it is made.
 class Watcher {
@@ -35,7 +26,7 @@ public:
             std::exit(1);
         }
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-        m_pidAtom = atom(m_c, "_NET_WM_PID");
+        m_pidAtom = platform::internAtom(m_c, "_NET_WM_PID", false);
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(m_c);
@@ -47,14 +38,13 @@ public:
         m_candidates.clear();
         const auto start = std::chrono::steady_clock::now();
         for (;;) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+            while (const platform::XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_c)}) {
                 const uint8_t type = event->response_type & ~0x80;
                 if (type == XCB_CREATE_NOTIFY) {
-                    const auto *create = reinterpret_cast<xcb_create_notify_event_t *>(event);
+                    const auto *create = reinterpret_cast<const xcb_create_notify_event_t *>(event.get());
                     if (create->parent == m_root)
                         track(create->window);
                 }
-                std::free(event);
                 // Any map may be the last step that makes a window viewable
                 // (the window manager maps its frame after the client).
                 if (type == XCB_CREATE_NOTIFY || type == XCB_MAP_NOTIFY || type == XCB_REPARENT_NOTIFY) {
@@ -82,10 +72,9 @@ private:
     bool anyViewable(pid_t pid)
     {
         for (const xcb_window_t window : m_candidates) {
-            xcb_get_window_attributes_reply_t *attributes =
-                xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+            const platform::XcbReply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr));
             const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            std::free(attributes);
             if (viewable && pidOf(window) == pid)
                 return true;
         }
@@ -94,13 +83,11 @@ private:
 
     long pidOf(xcb_window_t window)
     {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            m_c, xcb_get_property(m_c, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-        long pid = -1;
-        if (reply && xcb_get_property_value_length(reply) == 4)
-            pid = *static_cast<uint32_t *>(xcb_get_property_value(reply));
-        std::free(reply);
-        return pid;
+        const platform::XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        if (!reply || xcb_get_property_value_length(reply.get()) != 4)
+            return -1;
+        return *static_cast<uint32_t *>(xcb_get_property_value(reply.get()));
     }
 
     xcb_connection_t *m_c;

@@ -10,6 +10,7 @@
 #include "platform/application/HandOff.h"
 #include "platform/files/AccessBlock.h"
 #include "platform/files/FolderAccess.h"
+#include "platform/process/Descriptor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,7 +45,7 @@ QByteArray folderWithFiles(int count)
     if (::mkdir(path.constData(), 0755) == 0) {
         for (int i = 0; i < count; ++i) {
             const QByteArray file = path + "/img" + QByteArray::number(i).rightJustified(6, '0') + ".png";
-            ::close(::open(file.constData(), O_CREAT | O_WRONLY, 0644));
+            const platform::Descriptor created(::open(file.constData(), O_CREAT | O_WRONLY, 0644));
         }
     }
     return path;
@@ -70,12 +71,12 @@ std::unique_ptr<QMimeData> dropData(int count)
 void BM_Drop(benchmark::State &state)
 {
     const std::unique_ptr<QMimeData> data = dropData(static_cast<int>(state.range(0)));
-    const int null = ::open("/dev/null", O_WRONLY);
+    const platform::Descriptor null(::open("/dev/null", O_WRONLY));
     qsizetype written = 0;
     DropView view;
     QObject::connect(&view, &DropView::urlsDropped, [&](const QList<QUrl> &urls) {
         const QByteArray bytes = handOffBytes(urls);
-        platform::writeAll(null, bytes);
+        platform::writeAll(null.get(), bytes);
         written = urls.size();
     });
     for (auto _ : state) {
@@ -90,7 +91,6 @@ void BM_Drop(benchmark::State &state)
             break;
         }
     }
-    ::close(null);
 }
 BENCHMARK(BM_Drop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,8 @@
 #include "ViewableWatcher.h"
 
 #include <csignal>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -43,14 +45,19 @@ void runQuietly(const std::vector<std::string> &argv)
     ::waitpid(pid, nullptr, 0);
 }
 
+// The shell's output stream from popen(), closed (and the shell waited
+// for) when it goes.
+struct ClosePipeStream {
+    void operator()(FILE *stream) const { ::pclose(stream); }
+};
+
 std::string firstLine(const std::string &command)
 {
     std::string line;
-    if (FILE *out = ::popen(command.c_str(), "r")) {
+    if (const std::unique_ptr<FILE, ClosePipeStream> out{::popen(command.c_str(), "r")}) {
         char buffer[64] = {};
-        if (std::fgets(buffer, sizeof buffer, out))
+        if (std::fgets(buffer, sizeof buffer, out.get()))
             line = buffer;
-        ::pclose(out);
     }
     while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
         line.pop_back();

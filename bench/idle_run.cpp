@@ -8,9 +8,9 @@
 // with processor share and wake-ups over the time between the samples.
 #include "ProcFacts.h"
 #include "Runs.h"
+#include "platform/files/FolderListing.h"
 
 #include <csignal>
-#include <dirent.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -20,19 +20,6 @@
 namespace {
 
 constexpr int SettleSeconds = 10;
-
-// Closes a directory stream when it goes.
-struct Dir {
-    explicit Dir(const std::string &path) : d(::opendir(path.c_str())) {}
-    ~Dir()
-    {
-        if (d)
-            ::closedir(d);
-    }
-    Dir(const Dir &) = delete;
-    Dir &operator=(const Dir &) = delete;
-    DIR *d;
-};
 
 struct Sample {
     double cpu = 0;
@@ -49,9 +36,9 @@ Sample sample(pid_t pid)
     s.cpu = bench::cpuSeconds(pid);
     s.hwm = bench::statusValue(proc + "/status", "VmHWM");
     s.rss = bench::statusValue(proc + "/status", "VmRSS");
-    Dir tasks(proc + "/task");
-    while (tasks.d) {
-        const dirent *entry = ::readdir(tasks.d);
+    const platform::FolderListing tasks = platform::openFolderListing((proc + "/task").c_str());
+    while (tasks) {
+        const dirent *entry = ::readdir(tasks.get());
         if (!entry)
             break;
         if (entry->d_name[0] == '.')

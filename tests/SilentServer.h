@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/process/Descriptor.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -18,22 +20,15 @@ public:
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::copy(path.cbegin(), path.cend(), address.sun_path);
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(path.size()));
-        m_listening = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), size) == 0 && ::listen(m_fd, 8) == 0;
+        m_listening = m_socket.isOpen() && ::bind(m_socket.get(), reinterpret_cast<sockaddr *>(&address), size) == 0
+                      && ::listen(m_socket.get(), 8) == 0;
     }
-    ~SilentServer()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    SilentServer(const SilentServer &) = delete;
-    SilentServer &operator=(const SilentServer &) = delete;
 
     bool listening() const { return m_listening; }
-    int fd() const { return m_fd; }
+    int fd() const { return m_socket.get(); }
 
 private:
-    int m_fd = -1;
+    const platform::Descriptor m_socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)};
     bool m_listening = false;
 };

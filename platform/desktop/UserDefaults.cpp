@@ -1,7 +1,7 @@
 #include "platform/desktop/UserDefaults.h"
 
-#include "platform/files/Descriptor.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/process/Descriptor.h"
 
 #include <QCoreApplication>
 #include <QDir>

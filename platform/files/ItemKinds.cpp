@@ -1,6 +1,7 @@
 #include "platform/files/ItemKinds.h"
 
 #include "platform/files/FolderHandle.h"
+#include "platform/files/FolderListing.h"
 
 #include <QHash>
 
@@ -8,7 +9,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -35,6 +35,17 @@ qsizetype splitAt(const QByteArray &path)
     return slash;
 }
 
+// The listing of the folder that `handle` is open on, opened by "." from
+// the folder itself, so that it needs search as well as read permission: a
+// folder that may be read but not searched lists names that no look-up
+// reaches. None where either is refused.
+FolderListing searchedListing(const Descriptor &handle)
+{
+    if (!handle.isOpen())
+        return {};
+    return openFolderListing(Descriptor(::openat(handle.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+}
+
 // From this many names in one folder on, listing the folder costs less than
 // looking each name up.
 constexpr qsizetype ListFrom = 32;
@@ -47,20 +58,9 @@ constexpr qsizetype ListFrom = 32;
 // not reach are looked up.
 QList<unsigned char> listedTypes(const QByteArrayList &paths, qsizetype begin, qsizetype end, qsizetype slash)
 {
-    const int fd = openFolderWithoutLinks(paths[begin].first(slash + 1).constData());
-    if (fd < 0)
+    const FolderListing listing = searchedListing(openFolderWithoutLinks(paths[begin].first(slash + 1).constData()));
+    if (!listing)
         return {};
-    // Opened by "." from the folder itself, so that it needs search as well
-    // as read permission: a folder that may be read but not searched lists
-    // names that no look-up reaches.
-    const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ::close(fd);
-    DIR *dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!dir) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return {};
-    }
     // The names sit side by side in one buffer: the listing comes in its own
     // order, and comparing against names spread over thousands of paths
     // would miss the processor's caches on nearly every entry. The buffer is
@@ -82,14 +82,13 @@ QList<unsigned char> listedTypes(const QByteArrayList &paths, qsizetype begin, q
     QList<unsigned char> types;
     types.resize(end - begin, DT_UNKNOWN);
     for (qsizetype budget = 4 * (end - begin); budget > 0; --budget) {
-        const dirent *entry = ::readdir(dir);
+        const dirent *entry = ::readdir(listing.get());
         if (!entry)
             break;
         const auto found = where.constFind(QByteArrayView(entry->d_name));
         if (found != where.cend())
             types[*found] = entry->d_type;
     }
-    ::closedir(dir);
     return types;
 }
 
@@ -105,12 +104,6 @@ ItemKind itemKind(const QByteArray &path)
     return kindOfStat(::stat(path.constData(), &st), st);
 }
 
-ItemTester::~ItemTester()
-{
-    if (m_folderFd >= 0)
-        ::close(m_folderFd);
-}
-
 ItemKind ItemTester::kindOf(const QByteArray &path)
 {
     const qsizetype slash = splitAt(path);
@@ -119,16 +112,15 @@ ItemKind ItemTester::kindOf(const QByteArray &path)
 
     const QByteArrayView folder(path.constData(), slash + 1);
     if (folder != m_folder) {
-        if (m_folderFd >= 0)
-            ::close(m_folderFd);
+        m_folderFd.close();
         m_folder = folder.toByteArray();
         m_folderFd = openFolderWithoutLinks(m_folder.constData());
     }
-    if (m_folderFd < 0)
+    if (!m_folderFd.isOpen())
         return itemKind(path);
 
     struct stat st{};
-    return kindOfStat(::fstatat(m_folderFd, path.constData() + slash + 1, &st, 0), st);
+    return kindOfStat(::fstatat(m_folderFd.get(), path.constData() + slash + 1, &st, 0), st);
 }
 
 QList<ItemKind> itemKinds(const QByteArrayList &paths)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/process/Descriptor.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
@@ -24,7 +26,6 @@ ItemKind itemKind(const QByteArray &path);
 class ItemTester {
 public:
     ItemTester() = default;
-    ~ItemTester();
     ItemTester(const ItemTester &) = delete;
     ItemTester &operator=(const ItemTester &) = delete;
 
@@ -32,7 +33,7 @@ public:
 
 private:
     QByteArray m_folder; // of the path before, up to and with its last slash
-    int m_folderFd = -1; // open on m_folder; -1 when its paths are tested whole
+    Descriptor m_folderFd; // open on m_folder; closed when its paths are tested whole
 };
 
 // itemKind for each of `paths`, in order, through one ItemTester. Where

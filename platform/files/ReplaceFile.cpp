@@ -1,6 +1,6 @@
 #include "platform/files/ReplaceFile.h"
 
-#include "platform/files/Descriptor.h"
+#include "platform/process/Descriptor.h"
 #include "platform/process/WriteAll.h"
 
 #include <atomic>
@@ -66,9 +66,9 @@ Descriptor newFileBeside(const std::string &path, std::string &name)
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string suffix = ".new-" + std::to_string(::getpid()) + '-' + std::to_string(serial++);
         name = (shortName ? folder : path) + suffix;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return Descriptor(fd);
+        Descriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (file.isOpen())
+            return file;
         if (errno == ENAMETOOLONG && !shortName)
             shortName = true;
         else if (errno != EEXIST)

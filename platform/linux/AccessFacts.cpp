@@ -1,6 +1,6 @@
 #include "platform/files/AccessFacts.h"
 
-#include "platform/files/Descriptor.h"
+#include "platform/process/Descriptor.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/linux/DisplaySession.h"
 
-#include "platform/files/Descriptor.h"
+#include "platform/process/Descriptor.h"
 
 #include <QDir>
 #include <QLibraryInfo>

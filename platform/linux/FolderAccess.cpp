@@ -1,5 +1,7 @@
 #include "platform/files/SystemFolderAccess.h"
 
+#include "platform/process/Descriptor.h"
+
 #include <limits>
 
 #include <dirent.h>
@@ -11,9 +13,10 @@ namespace platform {
 bool systemCanRead(const char *path)
 {
     // The flags opendir() uses.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const Descriptor folder(::open(path, O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
         return false;
+    const int fd = folder.get();
     // A listing fails when reading fails, not only when opening does: the
     // kernel asks the security modules and permission watchers again at the
     // read, and a folder removed meanwhile fails it. A read passes those
@@ -31,7 +34,6 @@ bool systemCanRead(const char *path)
         ::lseek(fd, 0, SEEK_SET);
         readable = ::getdents64(fd, entries, sizeof entries) >= 0;
     }
-    ::close(fd);
     return readable;
 }
 

@@ -7,16 +7,16 @@
 
 namespace platform {
 
-int openFolderWithoutLinks(const char *folder)
+Descriptor openFolderWithoutLinks(const char *folder)
 {
 #ifdef SYS_openat2
     open_how how{};
     how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS;
-    return int(::syscall(SYS_openat2, AT_FDCWD, folder, &how, sizeof how));
+    return Descriptor(int(::syscall(SYS_openat2, AT_FDCWD, folder, &how, sizeof how)));
 #else
     (void)folder;
-    return -1;
+    return {};
 #endif
 }
 

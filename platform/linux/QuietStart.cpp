@@ -1,5 +1,8 @@
 #include "platform/desktop/QuietStart.h"
 
+#include "platform/process/Descriptor.h"
+#include "platform/process/Pipe.h"
+
 #include <QFile>
 #include <QStandardPaths>
 
@@ -80,13 +83,23 @@ struct ChildReset {
     int firstFreeSignal = SIGRTMIN;
 };
 
+// Tells the starter, through the report pipe, why a child's step failed.
+// A child's exit status can't tell it: the programs' own _exit ends every
+// process with status 0, their forked children's too.
+void reportFailure(int report, int error)
+{
+    [[maybe_unused]] const ssize_t told = ::write(report, &error, sizeof error);
+}
+
 } // namespace
 
 // QProcess::startDetached does not run a child process modifier (Qt 6.4),
 // so the detached start is done here: a child that starts its own session
 // and forks the program, then ends at once, so that the program belongs to
-// neither this process nor its process group; a close-on-exec pipe tells
-// whether the exec succeeded.
+// neither this process nor its process group. A close-on-exec pipe tells
+// whether the program runs: either child writes the error of its failed
+// fork or exec there, and end of file without a word means the exec closed
+// it.
 bool startDetachedQuietly(const QString &program, const QStringList &arguments)
 {
     const QString found = QStandardPaths::findExecutable(program);
@@ -102,8 +115,8 @@ bool startDetachedQuietly(const QString &program, const QStringList &arguments)
     argv.push_back(nullptr);
     const ChildReset reset;
 
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
+    Pipe report(O_CLOEXEC);
+    if (!report.isOpen())
         return false;
     const pid_t child = ::fork();
     if (child == 0) {
@@ -111,33 +124,36 @@ bool startDetachedQuietly(const QString &program, const QStringList &arguments)
         const pid_t grandchild = ::fork();
         if (grandchild == 0) {
             reset.apply();
-            const int devNull = ::open("/dev/null", O_RDWR);
-            for (int fd = 0; fd <= 2; ++fd)
-                ::dup2(devNull, fd);
-            if (devNull > 2)
-                ::close(devNull);
+            {
+                Descriptor devNull(::open("/dev/null", O_RDWR));
+                for (int fd = 0; fd <= 2; ++fd)
+                    ::dup2(devNull.get(), fd);
+                // Opened in place of a closed standard descriptor: kept.
+                if (devNull.get() <= 2)
+                    devNull.release();
+            }
             ::execve(path.constData(), argv.data(), environ);
-            const int error = errno;
-            [[maybe_unused]] const ssize_t told = ::write(report[1], &error, sizeof error);
+            reportFailure(report.write.get(), errno);
             ::_exit(127);
         }
-        ::_exit(grandchild > 0 ? 0 : 1);
+        if (grandchild < 0)
+            reportFailure(report.write.get(), errno);
+        ::_exit(0);
     }
-    ::close(report[1]);
-    bool started = false;
-    if (child > 0) {
-        int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        int error = 0;
-        ssize_t got;
-        while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-        }
-        // End of file without a word: the exec closed the pipe.
-        started = got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    report.write.close();
+    if (child < 0)
+        return false;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    ::close(report[0]);
-    return started;
+    // Read to its end, which comes once the middle child has ended and the
+    // program's exec has closed the pipe: a word before it is a failure.
+    int error = 0;
+    for (ssize_t got; (got = ::read(report.read.get(), &error, sizeof error)) != 0;) {
+        if (got > 0 || errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status);
 }
 
 } // namespace platform

@@ -1,11 +1,11 @@
 #include "platform/linux/X11ActivationWatcher.h"
 
 #include "platform/desktop/ActivationWatcher.h"
+#include "platform/linux/XcbReply.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 
-#include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
 
@@ -16,16 +16,15 @@ namespace {
 class X11ActivationWatcher : public QAbstractNativeEventFilter {
 public:
     X11ActivationWatcher(xcb_connection_t *connection, xcb_window_t root)
-        : m_connection(connection), m_root(root), m_activeWindowAtom(atom("_NET_ACTIVE_WINDOW"))
+        : m_connection(connection), m_root(root), m_activeWindowAtom(internAtom(connection, "_NET_ACTIVE_WINDOW", false))
     {
         // Qt already listens on the root window; keep its events and add
         // property changes.
         uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        if (auto *attributes = xcb_get_window_attributes_reply(
-                m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr)) {
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, m_root), nullptr));
+        if (attributes)
             mask |= attributes->your_event_mask;
-            std::free(attributes);
-        }
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(m_connection);
     }
@@ -44,28 +43,15 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char *name) const
-    {
-        const auto cookie = xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-        xcb_atom_t result = XCB_ATOM_NONE;
-        if (auto *reply = xcb_intern_atom_reply(m_connection, cookie, nullptr)) {
-            result = reply->atom;
-            std::free(reply);
-        }
-        return result;
-    }
-
     // The value of a property as bytes; empty when absent or unreadable.
     QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
     {
-        const auto cookie = xcb_get_property(m_connection, 0, window, name, type, 0, 1024);
-        QByteArray value;
-        if (auto *reply = xcb_get_property_reply(m_connection, cookie, nullptr)) {
-            value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                               xcb_get_property_value_length(reply));
-            std::free(reply);
-        }
-        return value;
+        const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 1024), nullptr));
+        if (!reply)
+            return {};
+        return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                          xcb_get_property_value_length(reply.get()));
     }
 
     void activeWindowChanged()

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <memory>
 
-// Within platform/linux: an owner for the replies xcb hands out (freed with
+// Within platform/linux, and for the X11 helpers of the tests and
+// benchmarks: an owner for the replies and events xcb hands out (freed with
 // free() on every path), and the atom lookup the X11 code shares.
 namespace platform {
 

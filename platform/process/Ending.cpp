@@ -1,5 +1,7 @@
 #include "platform/process/Ending.h"
 
+#include "platform/process/Pipe.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -75,11 +77,10 @@ void endOnSignal(int)
 // ends it, while the other threads go on as they were.
 void startEndingThread()
 {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
+    Pipe wake(O_CLOEXEC);
+    if (!wake.isOpen())
         return;
-    const int wait = fds[0];
-    std::thread([wait] {
+    std::thread([wait = wake.read.get()] {
         // No signal that ends the process is taken on this thread: its
         // handler would only wake this very thread.
         sigset_t all;
@@ -91,7 +92,10 @@ void startEndingThread()
         runLastSteps();
         _exit(0);
     }).detach();
-    signalEnding.store(fds[1]);
+    // Both ends stay open for the rest of the process: the thread waits on
+    // one, and a signal handler writes to the other.
+    wake.read.release();
+    signalEnding.store(wake.write.release());
 }
 
 } // namespace

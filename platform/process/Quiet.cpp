@@ -1,5 +1,6 @@
 #include "platform/process/Quiet.h"
 
+#include "platform/process/Descriptor.h"
 #include "platform/process/Ending.h"
 #include "platform/process/SessionBus.h"
 
@@ -13,11 +14,9 @@ namespace {
 
 void toDevNull(int fd)
 {
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (devNull >= 0) {
-        ::dup2(devNull, fd);
-        ::close(devNull);
-    }
+    const Descriptor devNull(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (devNull.isOpen())
+        ::dup2(devNull.get(), fd);
 }
 
 } // namespace
@@ -28,13 +27,10 @@ void openStandardDescriptors()
     // here fills the lowest closed one of 0, 1 and 2, until one lands above
     // them and is not needed.
     for (;;) {
-        const int fd = ::open("/dev/null", O_RDWR);
-        if (fd < 0)
+        Descriptor devNull(::open("/dev/null", O_RDWR));
+        if (!devNull.isOpen() || devNull.get() > STDERR_FILENO)
             return;
-        if (fd > STDERR_FILENO) {
-            ::close(fd);
-            return;
-        }
+        devNull.release(); // one of the standard three now
     }
 }
 

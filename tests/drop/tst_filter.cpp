@@ -1,5 +1,6 @@
 // acceptable: which dragged items are taken.
 #include "KeloDrop/Filter.h"
+#include "platform/process/Descriptor.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,8 +20,8 @@ class TestFilter : public QObject {
 
     bool makeFile(const QByteArray &name) const
     {
-        const int fd = ::open(at(name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        return fd >= 0 && ::write(fd, "x", 1) == 1 && ::close(fd) == 0;
+        platform::Descriptor file(::open(at(name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+        return file.isOpen() && ::write(file.get(), "x", 1) == 1 && file.close();
     }
 
     // A file URL for a name inside the fixture, its bytes percent-encoded.

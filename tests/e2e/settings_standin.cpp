@@ -7,12 +7,13 @@
 // pid, its arguments, what each open descriptor refers to, and its ignored
 // and blocked signal sets. Then, with KELO_STANDIN_SLEEP set, it sleeps
 // that many seconds with every descriptor it was given still open.
-#include <dirent.h>
+#include "platform/files/FolderListing.h"
+
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -22,18 +23,17 @@ namespace {
 std::string descriptors()
 {
     std::string list;
-    DIR *dir = opendir("/proc/self/fd");
-    if (!dir)
+    const platform::FolderListing listing = platform::openFolderListing("/proc/self/fd");
+    if (!listing)
         return list;
-    while (const dirent *entry = readdir(dir)) {
-        if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == dirfd(dir))
+    while (const dirent *entry = readdir(listing.get())) {
+        if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == dirfd(listing.get()))
             continue;
         char target[4096] = {};
         const std::string link = std::string("/proc/self/fd/") + entry->d_name;
         const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
         list += std::string(" fd") + entry->d_name + "=" + (length > 0 ? std::string(target, length) : "?");
     }
-    closedir(dir);
     return list;
 }
 
@@ -41,19 +41,15 @@ std::string descriptors()
 std::string signalSets()
 {
     std::string sets;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status)) {
-            for (const char *name : {"SigIgn:", "SigBlk:"}) {
-                if (std::strncmp(line, name, std::strlen(name)) == 0) {
-                    std::string value(line + std::strlen(name));
-                    value.erase(0, value.find_first_not_of(" \t"));
-                    value.erase(value.find_last_not_of("\n") + 1);
-                    sets += std::string(" ") + std::string(name, std::strlen(name) - 1) + "=" + value;
-                }
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        for (const char *name : {"SigIgn:", "SigBlk:"}) {
+            if (line.compare(0, std::strlen(name), name) == 0) {
+                std::string value = line.substr(std::strlen(name));
+                value.erase(0, value.find_first_not_of(" \t"));
+                sets += std::string(" ") + std::string(name, std::strlen(name) - 1) + "=" + value;
             }
         }
-        std::fclose(status);
     }
     return sets;
 }
@@ -67,12 +63,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         line += std::string(i > 1 ? "," : "") + argv[i];
     line += open + signalSets() + "\n";
-    if (const char *record = std::getenv("KELO_STANDIN_RECORD")) {
-        if (FILE *file = std::fopen(record, "a")) {
-            std::fputs(line.c_str(), file);
-            std::fclose(file);
-        }
-    }
+    if (const char *record = std::getenv("KELO_STANDIN_RECORD"))
+        std::ofstream(record, std::ios::app) << line;
     if (const char *seconds = std::getenv("KELO_STANDIN_SLEEP"))
         sleep(static_cast<unsigned>(std::atoi(seconds)));
     return 0;

@@ -1,5 +1,7 @@
 #include "PrivateDisplays.h"
 
+#include "platform/process/Descriptor.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -21,11 +23,8 @@ bool listening(const QByteArray &path)
     if (size_t(path.size()) >= sizeof address.sun_path)
         return false;
     std::copy(path.cbegin(), path.cend(), address.sun_path);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return connected;
+    const platform::Descriptor client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    return client.isOpen() && ::connect(client.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
 }
 
 QByteArray readProc(const QString &path)

@@ -1,5 +1,7 @@
 #include "Spawn.h"
 
+#include "platform/process/Pipe.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -51,8 +53,9 @@ Spawned spawn(const QByteArray &program, const QByteArrayList &arguments, const 
     // A reader that went away must give the program EPIPE, not kill us.
     std::signal(SIGPIPE, SIG_IGN);
     Spawned result;
-    int out[2], err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+    platform::Pipe out(O_CLOEXEC);
+    platform::Pipe err(O_CLOEXEC);
+    if (!out.isOpen() || !err.isOpen())
         return result;
 
     std::vector<QByteArray> argumentBytes{program};
@@ -71,32 +74,26 @@ Spawned spawn(const QByteArray &program, const QByteArrayList &arguments, const 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (options.outputFile.isEmpty())
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out.write.get(), STDOUT_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.outputFile.constData(),
                                          O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write.get(), STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     for (const int fd : options.closed)
         posix_spawn_file_actions_addclose(&actions, fd);
-    if (options.readerGone) {
-        ::close(out[0]);
-        out[0] = -1;
-    }
+    if (options.readerGone)
+        out.read.close();
 
     QElapsedTimer clock;
     clock.start();
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    if (spawned != 0) {
-        if (out[0] >= 0)
-            ::close(out[0]);
-        ::close(err[0]);
+    out.write.close();
+    err.write.close();
+    if (spawned != 0)
         return result;
-    }
 
     // A timeout kills the program, which ends the readers below.
     std::atomic<bool> done = false;
@@ -108,10 +105,10 @@ Spawned spawn(const QByteArray &program, const QByteArrayList &arguments, const 
     });
     if (options.started)
         options.started(pid);
-    std::thread errReader([&] { result.err = drain(err[0]); });
-    if (out[0] >= 0) {
-        result.out = options.reader ? options.reader(out[0]) : drain(out[0]);
-        ::close(out[0]);
+    std::thread errReader([&] { result.err = drain(err.read.get()); });
+    if (out.read.isOpen()) {
+        result.out = options.reader ? options.reader(out.read.get()) : drain(out.read.get());
+        out.read.close();
     }
     errReader.join();
     int status = 0;
@@ -120,7 +117,7 @@ Spawned spawn(const QByteArray &program, const QByteArrayList &arguments, const 
     result.elapsedMs = clock.elapsed();
     done = true;
     watchdog.join();
-    ::close(err[0]);
+    err.read.close();
     result.exited = WIFEXITED(status);
     result.status = result.exited ? WEXITSTATUS(status) : -1;
     return result;

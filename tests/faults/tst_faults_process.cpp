@@ -5,6 +5,8 @@
 #include "PrivateDisplays.h"
 #include "ProcessLook.h"
 #include "Spawn.h"
+#include "platform/files/FolderListing.h"
+#include "platform/process/Descriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -401,23 +403,25 @@ private slots:
         options.environment = {"QT_QPA_PLATFORM=offscreen", "LC_ALL=C", "KELO_DROP_SNAPSHOT=" + folder + "/" + name};
         const Spawned run = spawn(KELO_DROP, {}, options);
         VERIFY_QUIET_END(run);
-        DIR *dir = ::opendir(folder.constData());
-        QVERIFY(dir);
         QByteArrayList names;
-        while (const dirent *entry = ::readdir(dir)) {
-            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-                names << entry->d_name;
+        {
+            const platform::FolderListing listing = platform::openFolderListing(folder.constData());
+            QVERIFY(listing);
+            while (const dirent *entry = ::readdir(listing.get())) {
+                if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                    names << entry->d_name;
+            }
         }
-        ::closedir(dir);
         QCOMPARE(names, QByteArrayList{name});
         const QByteArray path = folder + "/" + name;
         char start[4] = {};
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        const bool read = fd >= 0 && ::read(fd, start, sizeof start) == sizeof start;
-        // Names that are not UTF-8 are beyond QTemporaryDir's clean-up.
-        ::unlink(path.constData());
-        if (fd >= 0)
-            ::close(fd);
+        bool read = false;
+        {
+            const platform::Descriptor picture(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+            read = picture.isOpen() && ::read(picture.get(), start, sizeof start) == sizeof start;
+            // Names that are not UTF-8 are beyond QTemporaryDir's clean-up.
+            ::unlink(path.constData());
+        }
         QVERIFY(read);
         QCOMPARE(QByteArray(start, sizeof start), QByteArray("\x89PNG"));
     }

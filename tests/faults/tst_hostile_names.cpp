@@ -3,6 +3,7 @@
 // never mangled, whatever form the drag source gave its URL.
 #include "KeloDrop/Filter.h"
 #include "KeloDrop/Finish.h"
+#include "platform/process/Descriptor.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,8 +22,8 @@ bool make(const QByteArray &path, Make what)
     if (what == Make::Folder)
         return ::mkdir(path.constData(), 0755) == 0;
     if (what == Make::File) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        return fd >= 0 && ::close(fd) == 0;
+        platform::Descriptor file(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+        return file.isOpen() && file.close();
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "KeloDrop/Finish.h"
 #include "Unprivileged.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/process/Descriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,11 @@ class TestUnprivilegedDrop : public QObject {
 
     QByteArray at(const QByteArray &name) const { return m_root + '/' + name; }
     static QUrl urlOf(const QByteArray &path) { return QUrl(QString::fromLatin1("file://" + path.toPercentEncoding("/"))); }
+    static bool makeEmptyFile(const QByteArray &path)
+    {
+        platform::Descriptor file(::open(path.constData(), O_WRONLY | O_CREAT, 0644));
+        return file.isOpen() && file.close();
+    }
 
 private slots:
     void initTestCase()
@@ -49,7 +55,7 @@ private slots:
         for (const char *name : {"closed", "closed/inner", "listless", "writeonly"})
             QVERIFY(::mkdir(at(name).constData(), 0755) == 0);
         for (const char *name : {"closed/a.png", "closed/inner/b.jpg", "listless/c.webp", "writeonly/d.png"})
-            QVERIFY(::close(::open(at(name).constData(), O_WRONLY | O_CREAT, 0644)) == 0);
+            QVERIFY(makeEmptyFile(at(name)));
         QVERIFY(::chmod(at("closed").constData(), 0600) == 0);
         QVERIFY(::chmod(at("listless").constData(), 0311) == 0);
         QVERIFY(::chmod(at("writeonly").constData(), 0200) == 0);
@@ -92,7 +98,7 @@ private slots:
         QList<QUrl> urls;
         for (int i = 0; i < 40; ++i) {
             const QByteArray path = at(folder + '/' + QByteArray::number(i) + ".png");
-            QVERIFY(::close(::open(path.constData(), O_WRONLY | O_CREAT, 0644)) == 0);
+            QVERIFY(makeEmptyFile(path));
             urls.append(urlOf(path));
         }
         QVERIFY(::chmod(at(folder).constData(), mode_t(mode)) == 0);
@@ -106,10 +112,10 @@ private slots:
     {
         const QByteArray folder = at("locked");
         QVERIFY(::mkdir(folder.constData(), 0755) == 0);
-        const int fd = ::open((folder + "/kept.png").constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        QVERIFY(fd >= 0);
-        QVERIFY(::write(fd, "an old, longer file's contents", 30) == 30);
-        ::close(fd);
+        platform::Descriptor old(::open((folder + "/kept.png").constData(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+        QVERIFY(old.isOpen());
+        QVERIFY(::write(old.get(), "an old, longer file's contents", 30) == 30);
+        old.close();
         struct stat before{};
         QVERIFY(::stat((folder + "/kept.png").constData(), &before) == 0);
         QVERIFY(::chmod(folder.constData(), 0555) == 0);

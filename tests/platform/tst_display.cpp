@@ -1,4 +1,5 @@
 #include "platform/linux/DisplaySession.h"
+#include "platform/process/Descriptor.h"
 #include "tests/SilentServer.h"
 
 #include <QDir>
@@ -108,12 +109,10 @@ private slots:
         const SilentServer compositor(QFile::encodeName(runtime.path()) + "/wayland-kelo");
         QVERIFY(compositor.listening());
         std::thread answer([&] {
-            const int client = ::accept4(compositor.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+            const platform::Descriptor client(::accept4(compositor.fd(), nullptr, nullptr, SOCK_CLOEXEC));
             char request[12];
-            if (client >= 0 && ::recv(client, request, sizeof request, MSG_WAITALL) == sizeof request)
-                (void)::send(client, "done", 4, MSG_NOSIGNAL);
-            if (client >= 0)
-                ::close(client);
+            if (client.isOpen() && ::recv(client.get(), request, sizeof request, MSG_WAITALL) == sizeof request)
+                (void)::send(client.get(), "done", 4, MSG_NOSIGNAL);
         });
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         qputenv("WAYLAND_DISPLAY", "wayland-kelo");

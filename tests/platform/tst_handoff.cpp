@@ -1,5 +1,6 @@
 // writeAll: every byte reaches the reader, however the pipe behaves.
 #include "platform/application/HandOff.h"
+#include "platform/process/Pipe.h"
 #include "platform/process/PipeRoom.h"
 
 #include <QTemporaryFile>
@@ -13,36 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Pipe {
-    int read = -1;
-    int write = -1;
-    Pipe()
-    {
-        int fds[2];
-        if (::pipe(fds) == 0) {
-            read = fds[0];
-            write = fds[1];
-        }
-    }
-    ~Pipe()
-    {
-        closeRead();
-        closeWrite();
-    }
-    void closeRead()
-    {
-        if (read >= 0)
-            ::close(read);
-        read = -1;
-    }
-    void closeWrite()
-    {
-        if (write >= 0)
-            ::close(write);
-        write = -1;
-    }
-};
 
 QByteArray patterned(qsizetype size)
 {
@@ -85,13 +56,13 @@ private slots:
 
     void largePayloadReachesSlowReader()
     {
-        Pipe pipe;
-        QVERIFY(pipe.write >= 0);
+        platform::Pipe pipe(0);
+        QVERIFY(pipe.isOpen());
         const QByteArray payload = patterned(6 * 1024 * 1024 + 7);
         QByteArray received;
-        std::thread reader([&] { received = readToEnd(pipe.read, 4093, std::chrono::microseconds(20)); });
-        const bool ok = platform::writeAll(pipe.write, payload);
-        pipe.closeWrite();
+        std::thread reader([&] { received = readToEnd(pipe.read.get(), 4093, std::chrono::microseconds(20)); });
+        const bool ok = platform::writeAll(pipe.write.get(), payload);
+        pipe.write.close();
         reader.join();
         QVERIFY(ok);
         QCOMPARE(received.size(), payload.size());
@@ -102,18 +73,18 @@ private slots:
     // regular file is no pipe.
     void pipeGrowsForOneWrite()
     {
-        Pipe pipe;
-        QVERIFY(pipe.write >= 0);
-        const int before = ::fcntl(pipe.write, F_GETPIPE_SZ);
-        QVERIFY(platform::makePipeRoomFor(pipe.write, 200 * 1024));
-        QVERIFY(::fcntl(pipe.write, F_GETPIPE_SZ) > before);
+        platform::Pipe pipe(0);
+        QVERIFY(pipe.isOpen());
+        const int before = ::fcntl(pipe.write.get(), F_GETPIPE_SZ);
+        QVERIFY(platform::makePipeRoomFor(pipe.write.get(), 200 * 1024));
+        QVERIFY(::fcntl(pipe.write.get(), F_GETPIPE_SZ) > before);
         // Then it takes that much without a reader.
-        QVERIFY(::fcntl(pipe.write, F_SETFL, ::fcntl(pipe.write, F_GETFL) | O_NONBLOCK) == 0);
+        QVERIFY(::fcntl(pipe.write.get(), F_SETFL, ::fcntl(pipe.write.get(), F_GETFL) | O_NONBLOCK) == 0);
         const QByteArray payload = patterned(200 * 1024);
-        QCOMPARE(::write(pipe.write, payload.constData(), size_t(payload.size())), ssize_t(payload.size()));
+        QCOMPARE(::write(pipe.write.get(), payload.constData(), size_t(payload.size())), ssize_t(payload.size()));
         // And room for more, after what waits in it.
-        QVERIFY(platform::makePipeRoomFor(pipe.write, 100 * 1024));
-        QCOMPARE(::write(pipe.write, payload.constData(), 100 * 1024), ssize_t(100 * 1024));
+        QVERIFY(platform::makePipeRoomFor(pipe.write.get(), 100 * 1024));
+        QCOMPARE(::write(pipe.write.get(), payload.constData(), 100 * 1024), ssize_t(100 * 1024));
 
         QTemporaryFile file;
         QVERIFY(file.open());
@@ -122,18 +93,18 @@ private slots:
 
     void closedPipeFails()
     {
-        Pipe pipe;
-        QVERIFY(pipe.write >= 0);
-        pipe.closeRead();
-        QVERIFY(!platform::writeAll(pipe.write, QByteArrayLiteral("/tmp/a.png")));
+        platform::Pipe pipe(0);
+        QVERIFY(pipe.isOpen());
+        pipe.read.close();
+        QVERIFY(!platform::writeAll(pipe.write.get(), QByteArrayLiteral("/tmp/a.png")));
     }
 
     void fullNonBlockingPipeIsWaitedOn()
     {
-        Pipe pipe;
-        QVERIFY(pipe.write >= 0);
-        QVERIFY(::fcntl(pipe.write, F_SETFL, ::fcntl(pipe.write, F_GETFL) | O_NONBLOCK) == 0);
-        const int capacity = ::fcntl(pipe.write, F_GETPIPE_SZ);
+        platform::Pipe pipe(0);
+        QVERIFY(pipe.isOpen());
+        QVERIFY(::fcntl(pipe.write.get(), F_SETFL, ::fcntl(pipe.write.get(), F_GETFL) | O_NONBLOCK) == 0);
+        const int capacity = ::fcntl(pipe.write.get(), F_GETPIPE_SZ);
         QVERIFY(capacity > 0);
         const QByteArray payload = patterned(qsizetype(capacity) * 4 + 3);
 
@@ -145,16 +116,16 @@ private slots:
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             int queued = 0;
             while (std::chrono::steady_clock::now() < deadline) {
-                if (::ioctl(pipe.read, FIONREAD, &queued) == 0 && queued >= capacity) {
+                if (::ioctl(pipe.read.get(), FIONREAD, &queued) == 0 && queued >= capacity) {
                     sawFull = true;
                     break;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
-            received = readToEnd(pipe.read, 65536, std::chrono::microseconds(0));
+            received = readToEnd(pipe.read.get(), 65536, std::chrono::microseconds(0));
         });
-        const bool ok = platform::writeAll(pipe.write, payload);
-        pipe.closeWrite();
+        const bool ok = platform::writeAll(pipe.write.get(), payload);
+        pipe.write.close();
         reader.join();
         QVERIFY(sawFull);
         QVERIFY(ok);
@@ -164,11 +135,11 @@ private slots:
 
     void emptyPayloadWritesNothing()
     {
-        Pipe pipe;
-        QVERIFY(pipe.write >= 0);
-        QVERIFY(platform::writeAll(pipe.write, QByteArray()));
-        pipe.closeWrite();
-        QCOMPARE(readToEnd(pipe.read, 16, std::chrono::microseconds(0)), QByteArray());
+        platform::Pipe pipe(0);
+        QVERIFY(pipe.isOpen());
+        QVERIFY(platform::writeAll(pipe.write.get(), QByteArray()));
+        pipe.write.close();
+        QCOMPARE(readToEnd(pipe.read.get(), 16, std::chrono::microseconds(0)), QByteArray());
     }
 };
 

@@ -1,6 +1,7 @@
 // itemKind: what is at a path, asked on the path's own bytes; ItemTester
 // and itemKinds must answer the same for paths tested one after another.
 #include "platform/files/ItemKinds.h"
+#include "platform/process/Descriptor.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,8 +43,8 @@ class TestItemKinds : public QObject {
 
     static bool makeFile(const QByteArray &path)
     {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        return fd >= 0 && ::close(fd) == 0;
+        platform::Descriptor file(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+        return file.isOpen() && file.close();
     }
 
     static bool makeSocket(const QByteArray &path)
@@ -53,11 +54,8 @@ class TestItemKinds : public QObject {
         if (size_t(path.size()) >= sizeof address.sun_path)
             return false;
         std::copy(path.cbegin(), path.cend(), address.sun_path);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-        if (fd >= 0)
-            ::close(fd);
-        return bound;
+        const platform::Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        return socket.isOpen() && ::bind(socket.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     }
 
 private slots:

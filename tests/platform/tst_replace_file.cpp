@@ -1,6 +1,7 @@
 // replaceRegularFile: a regular file is replaced whole, anything else at
 // the path is left as it was.
 #include "platform/files/ReplaceFile.h"
+#include "platform/process/Descriptor.h"
 
 #include <QDir>
 #include <QProcess>
@@ -46,9 +47,9 @@ QByteArray contentsOf(const QByteArray &path)
 
 bool makeFile(const QByteArray &path, const QByteArray &contents, mode_t mode = 0644)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, mode);
-    const bool ok = fd >= 0 && ::write(fd, contents.constData(), size_t(contents.size())) == contents.size();
-    return fd >= 0 && ::close(fd) == 0 && ok && ::chmod(path.constData(), mode) == 0;
+    platform::Descriptor file(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, mode));
+    const bool ok = file.isOpen() && ::write(file.get(), contents.constData(), size_t(contents.size())) == contents.size();
+    return file.isOpen() && file.close() && ok && ::chmod(path.constData(), mode) == 0;
 }
 
 } // namespace
@@ -100,10 +101,9 @@ private slots:
             address.sun_family = AF_UNIX;
             QVERIFY(size_t(path.size()) < sizeof address.sun_path);
             std::copy(path.cbegin(), path.cend(), address.sun_path);
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            QVERIFY(fd >= 0);
-            QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
-            ::close(fd);
+            const platform::Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            QVERIFY(socket.isOpen());
+            QVERIFY(::bind(socket.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
         } else {
             const QByteArray target = makeCommand.mid(5);
             if (target == "fifo-target")

@@ -1,6 +1,7 @@
 // User defaults whose file cannot be read are ignored without waiting, and
 // a write that cannot be made leaves what is at the file's path alone.
 #include "platform/desktop/UserDefaults.h"
+#include "platform/process/Descriptor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,11 +101,8 @@ private slots:
             file.close();
             if (kind == "unreadable") {
                 QVERIFY(::chmod(m_file.constData(), 0) == 0);
-                const int fd = ::open(m_file.constData(), O_RDONLY);
-                if (fd >= 0) {
-                    ::close(fd);
+                if (platform::Descriptor(::open(m_file.constData(), O_RDONLY)).isOpen())
                     QSKIP("this user reads files without read permission");
-                }
             }
         }
         const Seen before = seen(m_file);
@@ -121,9 +119,7 @@ private slots:
         if (asked.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             // Let each waiting open() go: a writer comes and leaves.
             do {
-                const int writer = ::open(m_file.constData(), O_WRONLY | O_NONBLOCK);
-                if (writer >= 0)
-                    ::close(writer);
+                const platform::Descriptor writer(::open(m_file.constData(), O_WRONLY | O_NONBLOCK));
             } while (asked.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready);
             QFAIL("reading the preferences waited on their file");
         }
@@ -169,11 +165,8 @@ private slots:
         while (asked.wait_for(std::chrono::seconds(waited ? 0 : 10)) != std::future_status::ready) {
             // Let a waiting open() go: a writer comes and leaves.
             waited = true;
-            for (const QByteArray &path : {m_file, fifo}) {
-                const int writer = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-                if (writer >= 0)
-                    ::close(writer);
-            }
+            for (const QByteArray &path : {m_file, fifo})
+                const platform::Descriptor writer(::open(path.constData(), O_WRONLY | O_NONBLOCK));
         }
         reading = false;
         swapper.join();

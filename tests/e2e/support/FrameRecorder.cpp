@@ -1,20 +1,15 @@
 #include "FrameRecorder.h"
 
 #include "XSession.h"
+#include "platform/linux/XcbReply.h"
 
-#include <cstdlib>
-#include <memory>
 #include <xcb/xcb.h>
 
 namespace e2e {
 
 namespace {
 
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename Reply>
-using XcbReply = std::unique_ptr<Reply, FreeReply>;
+using platform::XcbReply;
 
 QRect withBorder(int x, int y, int width, int height, int border)
 {

@@ -1,5 +1,7 @@
 #include "XSession.h"
 
+#include "platform/process/Pipe.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
@@ -307,19 +309,14 @@ bool endProgramsOfClass(const QString &className, int timeoutMs)
 
 HostRun::HostRun(const QString &path, const QStringList &arguments, const QProcessEnvironment &environment)
 {
-    int out[2];
-    int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
+    platform::Pipe out(O_CLOEXEC);
+    platform::Pipe err(O_CLOEXEC);
+    if (!out.isOpen() || !err.isOpen())
         return;
-    if (::pipe2(err, O_CLOEXEC) != 0) {
-        ::close(out[0]);
-        ::close(out[1]);
-        return;
-    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.write.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write.get(), STDERR_FILENO);
 
     const QByteArray program = path.toLocal8Bit();
     std::vector<QByteArray> storage;
@@ -340,10 +337,10 @@ HostRun::HostRun(const QString &path, const QStringList &arguments, const QProce
     if (posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data()) == 0)
         m_pid = pid;
     posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    m_stdout = out[0];
-    m_stderr = err[0];
+    out.write.close();
+    err.write.close();
+    m_stdout = std::move(out.read);
+    m_stderr = std::move(err.read);
 }
 
 HostRun::~HostRun()
@@ -352,10 +349,6 @@ HostRun::~HostRun()
         ::kill(static_cast<pid_t>(m_pid), SIGKILL);
         ::waitpid(static_cast<pid_t>(m_pid), nullptr, 0);
     }
-    if (m_stdout >= 0)
-        ::close(m_stdout);
-    if (m_stderr >= 0)
-        ::close(m_stderr);
 }
 
 bool HostRun::waitForExit(int timeoutMs)
@@ -378,12 +371,12 @@ bool HostRun::waitForExit(int timeoutMs)
 bool HostRun::readToEnd(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    int *const pipes[] = {&m_stdout, &m_stderr};
+    platform::Descriptor *const pipes[] = {&m_stdout, &m_stderr};
     for (;;) {
         std::vector<pollfd> open;
-        for (int *fd : pipes) {
-            if (*fd >= 0)
-                open.push_back({*fd, POLLIN, 0});
+        for (const platform::Descriptor *pipe : pipes) {
+            if (pipe->isOpen())
+                open.push_back({pipe->get(), POLLIN, 0});
         }
         if (open.empty())
             return true;
@@ -400,14 +393,12 @@ bool HostRun::readToEnd(int timeoutMs)
             if (got < 0 && errno == EINTR)
                 continue;
             if (got > 0) {
-                (one.fd == m_stdout ? m_output : m_errors).append(buffer, got);
+                (one.fd == m_stdout.get() ? m_output : m_errors).append(buffer, got);
                 continue;
             }
-            for (int *fd : pipes) {
-                if (*fd == one.fd) {
-                    ::close(*fd);
-                    *fd = -1;
-                }
+            for (platform::Descriptor *pipe : pipes) {
+                if (pipe->get() == one.fd)
+                    pipe->close();
             }
         }
     }
@@ -416,9 +407,7 @@ bool HostRun::readToEnd(int timeoutMs)
 QByteArray makeFile(const QString &folder, const QByteArray &name)
 {
     const QByteArray path = QFile::encodeName(folder) + '/' + name;
-    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd >= 0)
-        ::close(fd);
+    const platform::Descriptor created(::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
     return path;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/process/Descriptor.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QRect>
@@ -135,8 +137,8 @@ public:
 
 private:
     qint64 m_pid = -1;
-    int m_stdout = -1;
-    int m_stderr = -1;
+    platform::Descriptor m_stdout;
+    platform::Descriptor m_stderr;
     bool m_exited = false;
     QByteArray m_output;
     QByteArray m_errors;

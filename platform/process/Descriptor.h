@@ -30,6 +30,8 @@ public:
     // Closes it now; false when the close reports an error (for a file
     // written, that its bytes may not have reached it).
     bool close() { return m_fd < 0 || ::close(std::exchange(m_fd, -1)) == 0; }
+    // Gives the descriptor up to whatever holds it from now on, open.
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd = -1;
