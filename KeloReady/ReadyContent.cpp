@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int SideInset = 20;
-
 // The items' states as they answer now, each asked once.
 ShownStates statesOf(const QList<ReadyItem> &items)
 {

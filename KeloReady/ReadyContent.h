@@ -43,6 +43,9 @@ class ReadyContent : public QWidget {
     Q_OBJECT
 
 public:
+    // The inset of the content from the window's sides.
+    static constexpr int SideInset = 20;
+
     using ButtonMade = std::function<void(QPushButton &)>;
     using Reasons = ShownStates::Reasons;
 

@@ -79,9 +79,9 @@ public:
     QWidget *window() const { return m_window.get(); }
     bool ticking() const;
 
-    // Content width and the inset of the content from the window's sides.
+    // Content width (its inset from the window's sides is the content's own,
+    // ReadyContent::SideInset).
     static constexpr int Width = 460;
-    static constexpr int SideInset = 20;
     // Distance of the floating window from the screen's top-right corner.
     static constexpr int ScreenInset = 16;
 
