@@ -13,6 +13,8 @@ set(given_file "${FILE}")
 include(${RULES})
 if(given_file)
   set(FILES "${given_file}")
+else()
+  list(TRANSFORM OWN_FILES PREPEND "${SOURCE_ROOT}/" OUTPUT_VARIABLE FILES)
 endif()
 
 # The room a header belongs to: platform/<room> for platform/, else its
