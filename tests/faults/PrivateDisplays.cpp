@@ -46,8 +46,10 @@ bool PrivateXServer::start()
     // first, some of them without a lock file that would keep us off.
     const int first = 300 + int(::getpid() % 500);
     for (int display = first; display < first + 20; ++display) {
+        // A socket nobody listens on is what a server killed outright left;
+        // the new server takes its place.
         if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display))
-            || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
+            || listening(QFile::encodeName(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))))
             continue;
         // The server writes its display number to stdout once it is ready.
         m_server.setStandardErrorFile(QProcess::nullDevice());
@@ -66,6 +68,7 @@ bool PrivateXServer::start()
         const QByteArray number = m_server.readLine().trimmed();
         if (number == QByteArray::number(display)) {
             m_display = ':' + number;
+            m_number = display;
             return true;
         }
         kill();
@@ -105,7 +108,11 @@ void PrivateXServer::kill()
     if (m_server.state() == QProcess::NotRunning)
         return;
     m_server.kill();
-    m_server.waitForFinished(10000);
+    if (m_server.waitForFinished(10000) && m_number >= 0) {
+        QFile::remove(QStringLiteral("/tmp/.X11-unix/X%1").arg(m_number));
+        QFile::remove(QStringLiteral("/tmp/.X%1-lock").arg(m_number));
+    }
+    m_number = -1;
 }
 
 PrivateCompositor::~PrivateCompositor()

@@ -22,13 +22,15 @@ public:
     QByteArray display() const { return m_display; }
     // Starts a window manager on it (openbox); true once it manages.
     bool startWindowManager();
-    // Kills it at once (SIGKILL), as a crash would.
+    // Kills it at once (SIGKILL), as a crash would, then takes away the
+    // socket and lock file it had no time to remove.
     void kill();
 
 private:
     QProcess m_server;
     QProcess m_windowManager;
     QByteArray m_display;
+    int m_number = -1;
 };
 
 class PrivateCompositor {
