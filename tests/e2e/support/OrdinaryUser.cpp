@@ -42,9 +42,9 @@ OrdinaryUser::OrdinaryUser(const QString &name, const QList<std::pair<QString, Q
         m_failure = QStringLiteral("needs root");
         return;
     }
-    if (!::getpwnam(name.toLocal8Bit().constData())
-        && !runCommand(QStringLiteral("useradd"), {u"-m"_qs, u"-s"_qs, u"/usr/sbin/nologin"_qs, name})) {
-        m_failure = QStringLiteral("useradd failed");
+    // Made (or mended) under the lock every test and session shares.
+    if (!runCommand(QStringLiteral(KELO_ENSURE_USER), {name})) {
+        m_failure = QStringLiteral("the user could not be made");
         return;
     }
     const struct passwd *entry = ::getpwnam(name.toLocal8Bit().constData());

@@ -12,7 +12,7 @@ namespace e2e {
 // runtime directory (mode 700, its own) and a session bus of its own, whose
 // D-Bus activated services are only `services` (file name → contents):
 // one file manager, say, as in a session that offers one. Needs root; made
-// where missing (useradd) and kept for later runs. Every process of the
+// where missing (scripts/ensure-user) and kept for later runs. Every process of the
 // user that is still running when this ends is ended.
 class OrdinaryUser {
 public:
