@@ -93,7 +93,7 @@ private:
         // A tiled window has a tile's frame, not its own: floated first,
         // it is placed by the frame it has then.
         if (m_inset && !own->floating) {
-            m_ipc.send(Type::RunCommand, "[con_id=" + QByteArray::number(own->id) + "] floating enable");
+            m_ipc.send(Type::RunCommand, floatCommand(own->id));
             m_ipc.send(Type::GetTree, {});
             return;
         }

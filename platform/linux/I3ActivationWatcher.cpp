@@ -1,8 +1,10 @@
 #include "platform/linux/I3ActivationWatcher.h"
 
 #include "platform/desktop/ActivationWatcher.h"
+#include "platform/linux/SettingsPrograms.h"
 
 #include <QJsonDocument>
+#include <QTimer>
 
 namespace platform {
 
@@ -32,6 +34,26 @@ void I3ActivationWatcher::received(const i3ipc::Message &message)
     }
     if (message.type != i3ipc::WindowEvent)
         return;
+    // A window of the place where access is changed (a file manager's
+    // properties, the settings program) that opens tiled is floated: it
+    // comes up over every floating window, this program's own among them,
+    // as the place opened for the user should; tiled, it would lie under
+    // them. It comes up in the middle, at a dialog's size, as i3 floats
+    // dialogs. Only windows that open while this program listens, once
+    // they are first focused. A client that has not yet answered the
+    // tile's size may still answer it after the float (sway then keeps the
+    // tile's size): the same command, which changes nothing once it has
+    // taken, is given again a little later.
+    const i3ipc::WindowChange change = i3ipc::windowChange(body);
+    if (change.change == u"new" && !change.floating && !change.application.isEmpty()
+        && isAccessPlaceName(change.application, desktopSettingsProgram()))
+        m_tiledPlaces.insert(change.id);
+    if (change.change == u"focus" && m_tiledPlaces.remove(change.id) && !change.floating) {
+        const QByteArray command = i3ipc::floatInMiddleCommand(change.id);
+        m_ipc.send(i3ipc::Type::RunCommand, command);
+        for (const int later : {150, 500})
+            QTimer::singleShot(later, this, [this, command] { m_ipc.send(i3ipc::Type::RunCommand, command); });
+    }
     if (const std::optional<QString> application = i3ipc::focusedApplication(body))
         postApplicationActivation(application->isEmpty() ? std::nullopt : application);
 }

@@ -3,6 +3,7 @@
 #include "platform/linux/I3Ipc.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 
@@ -14,7 +15,9 @@ namespace platform {
 // window's WM_CLASS class. The window manager sees every window it
 // manages, native and XWayland alike. Where the session names no socket,
 // nothing answers there, or the subscription is refused, `unavailable`
-// runs once, on a later turn of the event loop.
+// runs once, on a later turn of the event loop. A window of the place
+// where access is changed that opens tiled meanwhile is floated, so that
+// it comes up over the floating windows.
 class I3ActivationWatcher : public QObject {
 public:
     explicit I3ActivationWatcher(std::function<void()> unavailable, QObject *parent = nullptr);
@@ -26,6 +29,8 @@ private:
     std::function<void()> m_unavailable;
     i3ipc::Connection m_ipc;
     bool m_subscribed = false;
+    // Windows of the place that opened tiled, until first focused.
+    QSet<qint64> m_tiledPlaces;
 };
 
 } // namespace platform

@@ -167,15 +167,34 @@ QByteArray windowCommand(qint64 id, std::optional<QPoint> topLeft, bool front, s
     return commands.join("; ");
 }
 
+WindowChange windowChange(const QJsonObject &event)
+{
+    const QJsonObject container = event.value(u"container").toObject();
+    QString application = container.value(u"app_id").toString();
+    if (application.isEmpty())
+        application = container.value(u"window_properties").toObject().value(u"class").toString();
+    // sway: a floating view's type; i3: "auto_on" or "user_on".
+    const bool floating = container.value(u"type").toString() == u"floating_con"
+        || container.value(u"floating").toString().endsWith(u"_on");
+    return {event.value(u"change").toString(), qint64(container.value(u"id").toDouble()), application, floating};
+}
+
 std::optional<QString> focusedApplication(const QJsonObject &event)
 {
-    if (event.value(u"change").toString() != u"focus")
+    const WindowChange change = windowChange(event);
+    if (change.change != u"focus")
         return std::nullopt;
-    const QJsonObject container = event.value(u"container").toObject();
-    const QString appId = container.value(u"app_id").toString();
-    if (!appId.isEmpty())
-        return appId;
-    return container.value(u"window_properties").toObject().value(u"class").toString();
+    return change.application;
+}
+
+QByteArray floatCommand(qint64 id)
+{
+    return "[con_id=" + QByteArray::number(id) + "] floating enable";
+}
+
+QByteArray floatInMiddleCommand(qint64 id)
+{
+    return floatCommand(id) + ", resize set width 60 ppt height 80 ppt, move position center";
 }
 
 Connection::Connection(const QString &path, QObject *parent) : QObject(parent)

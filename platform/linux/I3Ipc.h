@@ -77,11 +77,29 @@ QPoint topRightPosition(const QRect &area, const QSize &frameSize, int inset);
 // had it. Empty where nothing is asked.
 QByteArray windowCommand(qint64 id, std::optional<QPoint> topLeft, bool front, std::optional<qint64> refocus);
 
+// What a window event tells: what changed ("new", "focus", "close", ...),
+// about which container, the application it belongs to (sway's native
+// views: the app_id; X11 windows: the class of WM_CLASS; empty for one that
+// gives neither) and whether it floats.
+struct WindowChange {
+    QString change;
+    qint64 id = 0;
+    QString application;
+    bool floating = false;
+};
+WindowChange windowChange(const QJsonObject &event);
+
 // For a window event: the application of the window that has just been
-// focused (sway's native views: the app_id; X11 windows: the class of
-// WM_CLASS), an empty string for one that gives neither; none for any
-// other event.
+// focused, an empty string for one that gives none; none for any other
+// event.
 std::optional<QString> focusedApplication(const QJsonObject &event);
+
+// The command that floats container `id` (where it is tiled) as it is.
+QByteArray floatCommand(qint64 id);
+
+// The command that floats container `id` in the middle of its workspace,
+// at a dialog's size there (it had a tile's).
+QByteArray floatInMiddleCommand(qint64 id);
 
 // One conversation with the window manager, never waited on: the socket is
 // non-blocking, what it answers arrives through the event loop. Replies
