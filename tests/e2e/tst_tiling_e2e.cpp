@@ -242,22 +242,30 @@ void TestTilingE2E::startAsUser(QProcess &process, const QString &program, const
 
 void TestTilingE2E::readinessFloatsAtTopRightAndComesBack_data()
 {
-    sessions();
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<bool>("closedMeanwhile");
+    QTest::newRow("i3") << QByteArray("KELO_E2E_I3") << false;
+    QTest::newRow("i3, closed meanwhile") << QByteArray("KELO_E2E_I3") << true;
+    QTest::newRow("sway") << QByteArray("KELO_E2E_SWAY") << false;
+    QTest::newRow("sway, closed meanwhile") << QByteArray("KELO_E2E_SWAY") << true;
 }
 
 // The readiness window floats at the top right; its button, pressed for
 // real, brings Thunar's properties of the folder up focused and on top of
 // it; leaving them for another window brings the readiness window back on
 // top, at the top right, with the keyboard left where the user went; the
-// access given ends it with status 0 and nothing written.
+// access given ends it with status 0 and nothing written. Closed through
+// the window manager while the properties are open, it only goes away, and
+// comes back all the same.
 void TestTilingE2E::readinessFloatsAtTopRightAndComesBack()
 {
     QFETCH(QByteArray, session);
+    QFETCH(bool, closedMeanwhile);
     const QByteArray state = qgetenv(session.constData());
     qputenv("KELO_E2E_STATE", state);
     QVERIFY2(!state.isEmpty() && QFile::exists(QFile::decodeName(state) + u"/env"_qs),
              "the session fixture is not running");
-    const QString photos = m_home + u"/kelo-tiling/写真 "_qs + QString::fromLatin1(QTest::currentDataTag());
+    const QString photos = m_home + u"/kelo-tiling/写真 "_qs + QString::fromUtf8(QTest::currentDataTag());
     QVERIFY(runAsUser(u"mkdir"_qs, {u"-p"_qs, photos}));
     QVERIFY(runAsUser(u"chmod"_qs, {u"000"_qs, photos}));
 
@@ -286,6 +294,13 @@ void TestTilingE2E::readinessFloatsAtTopRightAndComesBack()
                      && place->workspace.contains(place->frame) && place->frame.width() < place->workspace.width();
              }),
              "the properties lie under the readiness window");
+
+    if (closedMeanwhile) {
+        QVERIFY(run(u"i3-msg"_qs, {u"-s"_qs, sessionValue(u"I3SOCK"_qs), u"[con_id=%1] kill"_qs.arg(ready->id)})
+                    .size());
+        QVERIFY(waitUntil([] { return !windowOf(ReadyClass); }, 5000));
+        QVERIFY2(processRunning(m_program->processId()), "a close after the properties were opened ended it");
+    }
 
     m_other = std::make_unique<QProcess>();
     startAsUser(*m_other, u"xterm"_qs, {u"-class"_qs, OtherClass, u"-e"_qs, u"sleep"_qs, u"120"_qs});
