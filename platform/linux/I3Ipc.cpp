@@ -218,13 +218,6 @@ Connection::Connection(const QString &path, QObject *parent) : QObject(parent)
     QObject::connect(m_writes.get(), &QSocketNotifier::activated, this, [this] { writable(); });
 }
 
-Connection::~Connection()
-{
-    // The notifiers go before the descriptor they watch.
-    m_reads.reset();
-    m_writes.reset();
-}
-
 bool Connection::send(Type type, const QByteArray &payload)
 {
     if (!isOpen())

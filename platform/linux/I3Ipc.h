@@ -108,7 +108,6 @@ class Connection : public QObject {
 public:
     // Connects to `path`; isOpen() is false where nothing listens there.
     explicit Connection(const QString &path, QObject *parent = nullptr);
-    ~Connection() override;
 
     bool isOpen() const { return m_socket.isOpen(); }
     // Sends one message; false once the connection is closed.
@@ -124,6 +123,8 @@ private:
     void writable();
     void close();
 
+    // Declared first, closed last: the notifiers go before the descriptor
+    // they watch.
     Descriptor m_socket;
     std::unique_ptr<QSocketNotifier> m_reads;
     std::unique_ptr<QSocketNotifier> m_writes;

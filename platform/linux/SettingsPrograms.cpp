@@ -118,8 +118,8 @@ const std::optional<SettingsProgram> &desktopSettingsProgram()
 // GNOME Files (nautilus): WM_CLASS "org.gnome.Nautilus" on X11, the same
 // Wayland application id, its program name "nautilus" where a build sets no
 // other. Dolphin: WM_CLASS "dolphin", Wayland application id (and KWin's
-// desktop file name) "org.kde.dolphin". Thunar: WM_CLASS "Thunar", Wayland
-// application id "thunar".
+// desktop file name) "org.kde.dolphin". Thunar: WM_CLASS "Thunar" and the
+// same Wayland application id (sway), its program name "thunar".
 const QStringList &fileManagerNames()
 {
     static const QStringList names{QStringLiteral("org.gnome.Nautilus"), QStringLiteral("nautilus"),
