@@ -2,6 +2,8 @@
 // manager's tree and events read, the commands built, and one conversation
 // over a real Unix socket with a listener of the test's own, which never
 // holds the caller.
+#include "platform/desktop/ActivationWatcher.h"
+#include "platform/linux/I3ActivationWatcher.h"
 #include "platform/linux/I3Ipc.h"
 
 #include <QCoreApplication>
@@ -87,6 +89,9 @@ private slots:
     void talksOverSocket();
     void nothingListening();
     void neverHeldBySilentWindowManager();
+    void watcherReportsFocusedApplications();
+    void watcherGivesWayWithoutWindowManager_data();
+    void watcherGivesWayWithoutWindowManager();
 };
 
 void TestI3Ipc::framesMessages_data()
@@ -411,6 +416,78 @@ void TestI3Ipc::neverHeldBySilentWindowManager()
     QCoreApplication::processEvents();
     // Far more than the socket holds went nowhere, and nothing waited on it.
     QVERIFY(connection.isOpen());
+}
+
+// The activation watcher against a listener speaking as sway does: what
+// it subscribes to, what each focus is reported as (Thunar, the place where
+// access is changed, as the settings), and the float of a window of the
+// place that opened tiled, sent once it is focused.
+void TestI3Ipc::watcherReportsFocusedApplications()
+{
+    Listener listener;
+    QVERIFY(listener.listen());
+    qputenv("SWAYSOCK", listener.path.toLocal8Bit());
+    QObject context;
+    QList<Activation> heard;
+    onApplicationActivated(context, [&heard](const Activation &activation) { heard << activation; });
+    bool unavailable = false;
+    auto *watcher = new I3ActivationWatcher([&unavailable] { unavailable = true; }, &context);
+    qunsetenv("SWAYSOCK");
+    Q_UNUSED(watcher);
+    const Descriptor peer = listener.accept();
+    QVERIFY(peer.isOpen());
+    QCOMPARE(readExactly(peer.get(), 24), header(10, 2) + R"(["window"])");
+
+    const QByteArrayList answers{
+        R"({"success":true})",
+        R"({"change":"new","container":{"id":9,"type":"con","app_id":"Thunar","pid":5}})",
+        R"({"change":"focus","container":{"id":9,"type":"con","app_id":"Thunar","pid":5}})",
+        R"({"change":"focus","container":{"id":6,"type":"floating_con","window_properties":{"class":"XTerm"}}})",
+        R"({"change":"focus","container":{"id":3,"type":"con"}})",
+    };
+    QByteArray stream;
+    for (qsizetype i = 0; i < answers.size(); ++i)
+        stream += header(quint32(answers.at(i).size()), i == 0 ? 2u : WindowEvent) + answers.at(i);
+    QCOMPARE(::send(peer.get(), stream.constData(), size_t(stream.size()), 0), ssize_t(stream.size()));
+    QTRY_COMPARE(heard.size(), 3);
+    QCOMPARE(heard.at(0), Activation(SETTINGS_ID));
+    QCOMPARE(heard.at(1), Activation(u"XTerm"_qs));
+    QCOMPARE(heard.at(2), Activation());
+    const QByteArray floating = floatInMiddleCommand(9);
+    QCOMPARE(readExactly(peer.get(), 14 + floating.size()), header(quint32(floating.size()), 0) + floating);
+    QVERIFY(!unavailable);
+}
+
+void TestI3Ipc::watcherGivesWayWithoutWindowManager_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("nothing listens on the socket") << false;
+    QTest::newRow("the subscription refused") << true;
+}
+
+void TestI3Ipc::watcherGivesWayWithoutWindowManager()
+{
+    QFETCH(bool, listening);
+    Listener listener;
+    if (listening)
+        QVERIFY(listener.listen());
+    qputenv("SWAYSOCK", listener.path.toLocal8Bit());
+    QObject context;
+    int unavailable = 0;
+    new I3ActivationWatcher([&unavailable] { ++unavailable; }, &context);
+    qunsetenv("SWAYSOCK");
+    Descriptor peer;
+    if (listening) {
+        peer = listener.accept();
+        const QByteArray refused = header(17, 2) + R"({"success":false})";
+        QCOMPARE(::send(peer.get(), refused.constData(), size_t(refused.size()), 0), ssize_t(refused.size()));
+    }
+    // Reported on a later turn of the event loop, and once.
+    QCOMPARE(unavailable, 0);
+    QTRY_COMPARE(unavailable, 1);
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(unavailable, 1);
 }
 
 QTEST_GUILESS_MAIN(TestI3Ipc)
