@@ -2,6 +2,7 @@
 
 #include "platform/desktop/ActivationWatcher.h"
 #include "platform/linux/AtSpiActivationWatcher.h"
+#include "platform/linux/I3ActivationWatcher.h"
 #include "platform/linux/KWinActivationWatcher.h"
 #include "platform/linux/SettingsPrograms.h"
 #include "platform/linux/X11ActivationWatcher.h"
@@ -22,6 +23,8 @@ bool waylandSession()
 
 // One source of activations for the session, so that no switch is
 // reported twice or out of order, chosen in this order:
+// - i3 or sway (I3SOCK, SWAYSOCK): their IPC's window events, which name
+//   every window focused, native Wayland and X11 clients alike.
 // - KWin on the session bus (KDE Plasma, X11 or Wayland): a script in KWin
 //   reports every window's activation, native Wayland and XWayland
 //   clients alike, under its resource class or desktop file name, whether
@@ -49,14 +52,21 @@ void watchDesktopActivations()
     const QString platformName = QGuiApplication::platformName();
     if (platformName != QLatin1String("xcb") && platformName != QLatin1String("wayland"))
         return;
-    new KWinActivationWatcher(
-        [] {
-            if (waylandSession())
-                new AtSpiActivationWatcher([] { watchX11Activations(); }, ActivationSequence::DefaultGrace, qGuiApp);
-            else
-                watchX11Activations();
-        },
-        qGuiApp);
+    const auto others = [] {
+        new KWinActivationWatcher(
+            [] {
+                if (waylandSession())
+                    new AtSpiActivationWatcher([] { watchX11Activations(); }, ActivationSequence::DefaultGrace,
+                                               qGuiApp);
+                else
+                    watchX11Activations();
+            },
+            qGuiApp);
+    };
+    if (i3ipc::socketPath().isEmpty())
+        others();
+    else
+        new I3ActivationWatcher(others, qGuiApp);
 }
 
 std::optional<QString> activationIdentifier(const QString &name)

@@ -118,11 +118,13 @@ const std::optional<SettingsProgram> &desktopSettingsProgram()
 // GNOME Files (nautilus): WM_CLASS "org.gnome.Nautilus" on X11, the same
 // Wayland application id, its program name "nautilus" where a build sets no
 // other. Dolphin: WM_CLASS "dolphin", Wayland application id (and KWin's
-// desktop file name) "org.kde.dolphin".
+// desktop file name) "org.kde.dolphin". Thunar: WM_CLASS "Thunar" and the
+// same Wayland application id (sway), its program name "thunar".
 const QStringList &fileManagerNames()
 {
     static const QStringList names{QStringLiteral("org.gnome.Nautilus"), QStringLiteral("nautilus"),
-                                   QStringLiteral("dolphin"), QStringLiteral("org.kde.dolphin")};
+                                   QStringLiteral("dolphin"), QStringLiteral("org.kde.dolphin"),
+                                   QStringLiteral("Thunar"), QStringLiteral("thunar")};
     return names;
 }
 

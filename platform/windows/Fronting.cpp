@@ -1,5 +1,7 @@
 #include "platform/windows/Fronting.h"
 
+#include "platform/windows/AskedPlacement.h"
+
 #include <QWidget>
 
 namespace platform {
@@ -15,7 +17,10 @@ void orderFrontRegardless(QWidget &window)
 {
     window.setAttribute(Qt::WA_ShowWithoutActivating, true);
     window.show();
-    window.raise();
+    // Where the window manager restacks only on its own interface's
+    // request, a raise of Qt's changes nothing.
+    if (!askFront(window))
+        window.raise();
 }
 
 void setFloating(QWidget &window)
