@@ -130,6 +130,10 @@ private slots:
             row("padding of each length")
                 << list(order, 4).string("A", "x").string("Ab", "xy").string("Abc", "xyz").string("Abcd", "wxyz").bytes()
                 << QStringLiteral("A=str:x; Ab=str:xy; Abc=str:xyz; Abcd=str:wxyz");
+            // MATE's daemon leaves the list's unused bytes as they come.
+            QByteArray unused = list(order, 1).card8(0).card8(0xa2).card16(4).padded("Abcd").card32(0).card32(5).bytes();
+            unused.replace(1, 3, "\xa2\x27\x1a");
+            row("unused bytes not zero") << unused << QStringLiteral("Abcd=int:5");
             row("text that is not UTF-8") << list(order, 1).string("Net/ThemeName", "\xff\xfe").bytes()
                                           << QStringLiteral("Net/ThemeName=str:%FF%FE");
 
