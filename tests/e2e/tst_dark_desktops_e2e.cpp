@@ -55,7 +55,7 @@ public:
 
     bool start()
     {
-        if (!m_state.isValid() || !QDir().mkpath(config()))
+        if (!m_state.isValid() || !QDir().mkpath(config()) || !QDir().mkpath(home()))
             return false;
         qputenv("KELO_E2E_STATE", QFile::encodeName(m_state.path()));
         m_started = xsession(QStringLiteral("start"));
@@ -64,10 +64,12 @@ public:
 
     // What the desktop's programs, its commands and ours run with: the
     // session's display, bus and runtime folder, its settings (xfconf's and
-    // dconf's) in a folder of its own, and its desktop's name.
+    // dconf's) and home in folders of its own (Cinnamon makes folders in
+    // the home), and its desktop's name.
     QProcessEnvironment environment() const
     {
         QProcessEnvironment environment = displayEnvironment();
+        environment.insert(QStringLiteral("HOME"), home());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), m_desktop);
         environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
@@ -123,6 +125,7 @@ public:
 
 private:
     QString config() const { return m_state.filePath(QStringLiteral("config")); }
+    QString home() const { return m_state.filePath(QStringLiteral("home")); }
 
     bool xsession(const QString &command) const
     {
@@ -131,6 +134,8 @@ private:
         environment.insert(QStringLiteral("KELO_XSESSION_WM"), QStringLiteral("none"));
         environment.insert(QStringLiteral("KELO_XSESSION_PORTAL"), QStringLiteral("gtk"));
         environment.insert(QStringLiteral("KELO_XSESSION_DESKTOP"), m_desktop);
+        // The services its bus starts use the session's home too.
+        environment.insert(QStringLiteral("HOME"), home());
         script.setProcessEnvironment(environment);
         script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         script.start(QStringLiteral(KELO_XSESSION), {command, m_state.path()});
@@ -252,6 +257,18 @@ private slots:
                                          {QStringLiteral("xfsettingsd"), QStringLiteral("--no-daemon")},
                                          xfconf("Adwaita-dark"),
                                          xfconf("Adwaita")};
+        // GTK programs told to prefer their theme's dark variant, the theme
+        // left as Xfce has it.
+        const auto preferDark = [](const char *value) {
+            return Command{QStringLiteral("xfconf-query"), QStringLiteral("-c"), QStringLiteral("xsettings"),
+                           QStringLiteral("-p"), QStringLiteral("/Gtk/ApplicationPreferDarkTheme"), QStringLiteral("-n"),
+                           QStringLiteral("-t"), QStringLiteral("bool"), QStringLiteral("-s"), QString::fromLatin1(value)};
+        };
+        QTest::newRow("Xfce, dark preferred") << Desktop{QStringLiteral("XFCE"),
+                                                         {QStringLiteral("xfwm4")},
+                                                         {QStringLiteral("xfsettingsd"), QStringLiteral("--no-daemon")},
+                                                         preferDark("true"),
+                                                         preferDark("false")};
         QTest::newRow("Cinnamon") << Desktop{QStringLiteral("X-Cinnamon"),
                                              {QStringLiteral("cinnamon")},
                                              {QStringLiteral("csd-xsettings")},
@@ -302,7 +319,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(allDark(windows), described(windows).constData(), 10000);
 
         if (const QString pictures = qEnvironmentVariable("KELO_DARK_PICTURES"); !pictures.isEmpty())
-            grabScreen().save(QDir(pictures).filePath(desktop.name + QStringLiteral(".png")));
+            grabScreen().save(QDir(pictures).filePath(QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".png")));
 
         // The daemon ends: nothing tells a theme any more, and the windows
         // go back to their own light palette, as GTK's programs go back to
