@@ -318,8 +318,10 @@ private slots:
         QVERIFY(session.runCommand(desktop.darkTheme));
         QTRY_VERIFY2_WITH_TIMEOUT(allDark(windows), described(windows).constData(), 10000);
 
-        if (const QString pictures = qEnvironmentVariable("KELO_DARK_PICTURES"); !pictures.isEmpty())
-            grabScreen().save(QDir(pictures).filePath(QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".png")));
+        if (const QString pictures = qEnvironmentVariable("KELO_DARK_PICTURES"); !pictures.isEmpty()) {
+            const QString name = QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".png");
+            grabScreen().save(QDir(pictures).filePath(name));
+        }
 
         // The daemon ends: nothing tells a theme any more, and the windows
         // go back to their own light palette, as GTK's programs go back to
