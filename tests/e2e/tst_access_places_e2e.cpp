@@ -319,10 +319,13 @@ void TestAccessPlacesE2E::noFileManagerOnTheBusOpensTheParentFolder()
     const quint64 ready = waitForWindow(ReadyClass, 20000);
     QVERIFY(ready);
     QVERIFY(pressButton(ready));
-    // Whichever file manager is the default for folders.
+    // Whichever file manager is the default for folders (Nemo, Caja and
+    // Thunar come with their desktops).
     quint64 shown = 0;
     QVERIFY(waitUntil([&shown] {
-        const QList<quint64> windows = windowsOfClass(FilesClass) + windowsOfClass(u"dolphin"_qs);
+        QList<quint64> windows;
+        for (const QString &fileManager : {FilesClass, u"dolphin"_qs, u"Nemo"_qs, u"Caja"_qs, u"Thunar"_qs})
+            windows += windowsOfClass(fileManager);
         for (const quint64 window : windows) {
             if (windowName(window).startsWith(u"kelo-held"_qs))
                 shown = window;
