@@ -114,6 +114,9 @@ void TestAccessPlacesE2E::initTestCase()
                                                           {u"org.gnome.Settings.service"_qs, SettingsService},
                                                           {u"org.a11y.Bus.service"_qs, AccessibilityService}});
     QVERIFY2(m_user->failure().isEmpty(), qPrintable(m_user->failure()));
+    if (!m_user->run(u"test"_qs, {u"-x"_qs, QStringLiteral(KELO_READY)}))
+        QSKIP("an ordinary user cannot reach the built programs: the build lies in a folder only its owner may enter "
+              "(scripts/test builds elsewhere then)");
     QVERIFY(m_rootDir.isValid());
 }
 
@@ -319,13 +322,10 @@ void TestAccessPlacesE2E::noFileManagerOnTheBusOpensTheParentFolder()
     const quint64 ready = waitForWindow(ReadyClass, 20000);
     QVERIFY(ready);
     QVERIFY(pressButton(ready));
-    // Whichever file manager is the default for folders (Nemo, Caja and
-    // Thunar come with their desktops).
+    // Whichever file manager is the default for folders.
     quint64 shown = 0;
     QVERIFY(waitUntil([&shown] {
-        QList<quint64> windows;
-        for (const QString &fileManager : {FilesClass, u"dolphin"_qs, u"Nemo"_qs, u"Caja"_qs, u"Thunar"_qs})
-            windows += windowsOfClass(fileManager);
+        const QList<quint64> windows = windowsOfClass(FilesClass) + windowsOfClass(u"dolphin"_qs);
         for (const quint64 window : windows) {
             if (windowName(window).startsWith(u"kelo-held"_qs))
                 shown = window;
