@@ -38,6 +38,23 @@ struct Desktop {
     Command lightTheme; // and back
 };
 
+bool windowManagerRuns()
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+        .contains("window id");
+}
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
 // The session of one desktop: scripts/xsession's display, bus and portal
 // (named to the e2e helpers through KELO_E2E_STATE), and the desktop's own
 // programs on them.
@@ -53,13 +70,34 @@ public:
             xsession(QStringLiteral("stop"));
     }
 
-    bool start()
+    // Starts the session and the desktop's window manager in it; true once
+    // the window manager manages the screen.
+    bool start(const Command &windowManager)
     {
         if (!m_state.isValid() || !QDir().mkpath(config()) || !QDir().mkpath(home()))
             return false;
         qputenv("KELO_E2E_STATE", QFile::encodeName(m_state.path()));
-        m_started = xsession(QStringLiteral("start"));
-        return m_started && !display().isEmpty();
+        // A display that another session is just leaving can vanish under
+        // the window manager, which then ends at once (scripts/xsession
+        // meets the same with its own): start again on a fresh one.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_started = xsession(QStringLiteral("start"));
+            if (!m_started || display().isEmpty())
+                return false;
+            QProcess *manager = startProgram(windowManager);
+            if (manager && waitUntil([manager] { return windowManagerRuns() || manager->state() != QProcess::Running; },
+                                     15000)
+                && manager->state() == QProcess::Running)
+                return true;
+            qWarning("%s did not come up on %s (%s); starting again", qPrintable(windowManager.first()),
+                     qPrintable(display()), manager && manager->state() != QProcess::Running ? "it ended" : "it runs");
+            for (const auto &program : m_programs)
+                stop(*program);
+            m_programs.clear();
+            xsession(QStringLiteral("stop"));
+            m_started = false;
+        }
+        return false;
     }
 
     // What the desktop's programs, its commands and ours run with: the
@@ -179,23 +217,6 @@ bool settingsDaemonRuns()
     return owner && owner->owner != XCB_NONE;
 }
 
-bool windowManagerRuns()
-{
-    return run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-        .contains("window id");
-}
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 // A window's own colour, a few pixels in from its left edge halfway down.
 QColor backgroundOf(quint64 window)
 {
@@ -285,9 +306,7 @@ private slots:
     {
         QFETCH(Desktop, desktop);
         DesktopSession session(desktop.name);
-        QVERIFY2(session.start(), "the X session did not start");
-        QVERIFY(session.startProgram(desktop.windowManager));
-        QVERIFY2(waitUntil(windowManagerRuns, 15000), "the window manager did not come up");
+        QVERIFY2(session.start(desktop.windowManager), "the X session or its window manager did not start");
         // Dark chosen before the settings daemon runs, as a session that
         // starts it after its programs, or starts it again, has it.
         QVERIFY(session.runCommand(desktop.darkTheme));
