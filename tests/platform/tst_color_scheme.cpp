@@ -1,6 +1,8 @@
-// The colour scheme the desktop's portal tells, and the palette each one
-// gives the programs.
+// The colour scheme the desktop tells (its portal's, or the GTK theme its
+// settings daemon publishes over XSETTINGS), which of the two is followed,
+// and the palette each scheme gives the programs.
 #include "platform/drawing/Colors.h"
+#include "platform/linux/ColorSchemeDecision.h"
 #include "platform/linux/PortalAnswers.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@ using platform::SystemColor;
 
 Q_DECLARE_METATYPE(ColorScheme)
 Q_DECLARE_METATYPE(SystemColor)
+Q_DECLARE_METATYPE(platform::XSettings)
 
 namespace {
 
@@ -79,6 +82,91 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(ColorScheme, scheme);
         QCOMPARE(platform::colorSchemeFromValue(value), scheme);
+    }
+
+    // The installed themes (Debian's gnome-themes-extra, mate-themes,
+    // GTK's own), and others of Debian that name themselves so.
+    void darkThemeName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("dark");
+        for (const char *dark : {"Adwaita-dark", "BlackMATE", "HighContrastInverse", "ContrastHighInverse",
+                                 "Adwaita:dark", "Breeze-Dark", "Materia-dark-compact", "Yaru-dark", "Orchis-Dark",
+                                 "Mint-Y-Dark-Aqua", "DarkCold", "Blackbird", "Greybird-dark", "Theme_Dark",
+                                 "Adwaita dark", "dark", "ADWAITA-DARK"})
+            QTest::newRow(dark) << QString::fromLatin1(dark) << true;
+        for (const char *light :
+             {"Adwaita", "HighContrast", "ContrastHigh", "Menta", "BlueMenta", "Blue-Submarine", "GreenLaguna",
+              "TraditionalOk", "TraditionalGreen", "YaruOk", "Breeze", "Greybird", "Arc-Darker", "Raleigh", "Default",
+              "Adwaitadark", "Shadowdark", ""})
+            QTest::newRow(*light ? light : "no name") << QString::fromLatin1(light) << false;
+    }
+
+    void darkThemeName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, dark);
+        QCOMPARE(platform::isDarkThemeName(name), dark);
+    }
+
+    void schemeFromXSettings_data()
+    {
+        QTest::addColumn<platform::XSettings>("settings");
+        QTest::addColumn<ColorScheme>("scheme");
+        const QByteArray theme = "Net/ThemeName";
+        const QByteArray preferDark = "Gtk/ApplicationPreferDarkTheme";
+        using Value = platform::XSettingValue;
+        QTest::newRow("no settings") << platform::XSettings{} << ColorScheme::NoPreference;
+        QTest::newRow("light theme") << platform::XSettings{{theme, Value(QByteArray("Adwaita"))}}
+                                     << ColorScheme::NoPreference;
+        QTest::newRow("dark theme") << platform::XSettings{{theme, Value(QByteArray("Adwaita-dark"))}}
+                                    << ColorScheme::PreferDark;
+        QTest::newRow("light theme, dark preferred")
+            << platform::XSettings{{theme, Value(QByteArray("Adwaita"))}, {preferDark, Value(std::int32_t(1))}}
+            << ColorScheme::PreferDark;
+        QTest::newRow("dark theme, dark not preferred")
+            << platform::XSettings{{theme, Value(QByteArray("BlackMATE"))}, {preferDark, Value(std::int32_t(0))}}
+            << ColorScheme::PreferDark;
+        QTest::newRow("dark preferred, no theme") << platform::XSettings{{preferDark, Value(std::int32_t(1))}}
+                                                  << ColorScheme::PreferDark;
+        QTest::newRow("theme name as an integer") << platform::XSettings{{theme, Value(std::int32_t(1))}}
+                                                  << ColorScheme::NoPreference;
+        QTest::newRow("preference as a string") << platform::XSettings{{preferDark, Value(QByteArray("1"))}}
+                                                << ColorScheme::NoPreference;
+        QTest::newRow("theme name not UTF-8") << platform::XSettings{{theme, Value(QByteArray("\xff-dark"))}}
+                                              << ColorScheme::PreferDark;
+    }
+
+    void schemeFromXSettings()
+    {
+        QFETCH(platform::XSettings, settings);
+        QFETCH(ColorScheme, scheme);
+        QCOMPARE(platform::colorSchemeFromXSettings(settings), scheme);
+    }
+
+    // The portal's scheme wins wherever it tells one.
+    void followedScheme_data()
+    {
+        QTest::addColumn<ColorScheme>("portal");
+        QTest::addColumn<ColorScheme>("gtkSettings");
+        QTest::addColumn<ColorScheme>("followed");
+        const ColorScheme none = ColorScheme::NoPreference;
+        const ColorScheme dark = ColorScheme::PreferDark;
+        const ColorScheme light = ColorScheme::PreferLight;
+        QTest::newRow("portal none, GTK none") << none << none << none;
+        QTest::newRow("portal none, GTK dark") << none << dark << dark;
+        QTest::newRow("portal dark, GTK none") << dark << none << dark;
+        QTest::newRow("portal dark, GTK dark") << dark << dark << dark;
+        QTest::newRow("portal light, GTK dark") << light << dark << light;
+        QTest::newRow("portal light, GTK none") << light << none << light;
+    }
+
+    void followedScheme()
+    {
+        QFETCH(ColorScheme, portal);
+        QFETCH(ColorScheme, gtkSettings);
+        QFETCH(ColorScheme, followed);
+        QCOMPARE(platform::followedColorScheme(portal, gtkSettings), followed);
     }
 
     void paletteForScheme_data()
