@@ -1,5 +1,7 @@
 #include "platform/windows/Fronting.h"
 
+#include "platform/windows/StepBehind.h"
+
 #include <QWidget>
 #include <QWindow>
 
@@ -41,6 +43,7 @@ void stepAside(QWidget &window)
     if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         setKeptAbove(window, false);
     window.lower();
+    stepBehindOthers(*window.windowHandle());
 }
 
 void setFloating(QWidget &window)
