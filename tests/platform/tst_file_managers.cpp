@@ -63,6 +63,8 @@ private slots:
     void desktopFilesAreRead_data();
     void desktopFilesAreRead();
     void serviceFilesTellWhoWouldAnswer();
+    void installedOnesAreFoundByTheirDesktopFiles_data();
+    void installedOnesAreFoundByTheirDesktopFiles();
 };
 
 void TestFileManagers::namesComeFromTheExecutableAndItsDesktopFiles_data()
@@ -246,6 +248,33 @@ void TestFileManagers::serviceFilesTellWhoWouldAnswer()
     QCOMPARE(platform::fileManagerServicePrograms({user.path(), system.path()}),
              (QStringList{u"/usr/bin/caja"_qs, u"/usr/bin/Thunar"_qs}));
     QCOMPARE(platform::fileManagerServicePrograms({user.filePath(u"missing"_qs)}), QStringList());
+}
+
+void TestFileManagers::installedOnesAreFoundByTheirDesktopFiles_data()
+{
+    QTest::addColumn<QString>("executable");
+    QTest::addColumn<QString>("desktopFile");
+    // As /proc/PID/exe names them: the link Thunar's service starts is
+    // resolved there.
+    QTest::newRow("Thunar") << u"/usr/bin/thunar"_qs << u"thunar"_qs;
+    QTest::newRow("Nemo") << u"/usr/bin/nemo"_qs << u"nemo"_qs;
+    QTest::newRow("Caja") << u"/usr/bin/caja"_qs << u"caja"_qs;
+    QTest::newRow("Dolphin") << u"/usr/bin/dolphin"_qs << u"org.kde.dolphin"_qs;
+    QTest::newRow("GNOME Files") << u"/usr/bin/nautilus"_qs << u"org.gnome.Nautilus"_qs;
+}
+
+// The desktop files installed on this system (Debian's) run the file
+// managers under names of their own, found from the executable alone.
+void TestFileManagers::installedOnesAreFoundByTheirDesktopFiles()
+{
+    QFETCH(QString, executable);
+    QFETCH(QString, desktopFile);
+    if (!QFile::exists(executable))
+        QSKIP("not installed");
+    const FileManager manager = platform::identifyFileManager(executable);
+    QVERIFY2(manager.names.contains(desktopFile), qPrintable(manager.names.join(u' ')));
+    QVERIFY(!manager.propertiesInstruction.isEmpty());
+    QCOMPARE(platform::activationIdentifier(desktopFile, std::nullopt, manager), std::optional(platform::SETTINGS_ID));
 }
 
 QTEST_GUILESS_MAIN(TestFileManagers)
