@@ -3,6 +3,7 @@
 #include "platform/desktop/ActivationWatcher.h"
 #include "platform/linux/AtSpiActivationWatcher.h"
 #include "platform/linux/FileManagerOwner.h"
+#include "platform/linux/I3ActivationWatcher.h"
 #include "platform/linux/KWinActivationWatcher.h"
 #include "platform/linux/SettingsPrograms.h"
 #include "platform/linux/X11ActivationWatcher.h"
@@ -23,6 +24,8 @@ bool waylandSession()
 
 // One source of activations for the session, so that no switch is
 // reported twice or out of order, chosen in this order:
+// - i3 or sway (I3SOCK, SWAYSOCK): their IPC's window events, which name
+//   every window focused, native Wayland and X11 clients alike.
 // - KWin on the session bus (KDE Plasma, X11 or Wayland): a script in KWin
 //   reports every window's activation, native Wayland and XWayland
 //   clients alike, under its resource class or desktop file name, whether
@@ -53,14 +56,21 @@ void watchDesktopActivations()
     // The file manager that answers on the bus is one of the places
     // activations are told apart for.
     followFileManagerOwner();
-    new KWinActivationWatcher(
-        [] {
-            if (waylandSession())
-                new AtSpiActivationWatcher([] { watchX11Activations(); }, ActivationSequence::DefaultGrace, qGuiApp);
-            else
-                watchX11Activations();
-        },
-        qGuiApp);
+    const auto others = [] {
+        new KWinActivationWatcher(
+            [] {
+                if (waylandSession())
+                    new AtSpiActivationWatcher([] { watchX11Activations(); }, ActivationSequence::DefaultGrace,
+                                               qGuiApp);
+                else
+                    watchX11Activations();
+            },
+            qGuiApp);
+    };
+    if (i3ipc::socketPath().isEmpty())
+        others();
+    else
+        new I3ActivationWatcher(others, qGuiApp);
 }
 
 std::optional<QString> activationIdentifier(const QString &name)

@@ -1,5 +1,6 @@
 #include "platform/windows/Fronting.h"
 
+#include "platform/windows/AskedPlacement.h"
 #include "platform/windows/StepBehind.h"
 
 #include <QWidget>
@@ -18,7 +19,10 @@ void orderFrontRegardless(QWidget &window)
 {
     window.setAttribute(Qt::WA_ShowWithoutActivating, true);
     window.show();
-    window.raise();
+    // Where the window manager restacks only on its own interface's
+    // request, a raise of Qt's changes nothing.
+    if (!askFront(window))
+        window.raise();
 }
 
 namespace {

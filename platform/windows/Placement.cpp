@@ -1,5 +1,6 @@
 #include "platform/windows/Placement.h"
 
+#include "platform/windows/AskedPlacement.h"
 #include "platform/windows/FrameAhead.h"
 
 #include <QEvent>
@@ -167,6 +168,10 @@ void centerOnScreen(QWidget &window)
 
 void placeAtTopRight(QWidget &window, int inset)
 {
+    // A window manager that places windows only on its own interface's
+    // request would undo a move of Qt's (or fight it).
+    if (askFloatAtTopRight(window, inset))
+        return;
     moveToTopRight(window, inset);
     if (frameThickness(window).isNull())
         FramePlacer::replaceFor(window, [inset](QWidget &framed) { moveToTopRight(framed, inset); });

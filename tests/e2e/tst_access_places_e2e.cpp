@@ -114,6 +114,9 @@ void TestAccessPlacesE2E::initTestCase()
                                                           {u"org.gnome.Settings.service"_qs, SettingsService},
                                                           {u"org.a11y.Bus.service"_qs, AccessibilityService}});
     QVERIFY2(m_user->failure().isEmpty(), qPrintable(m_user->failure()));
+    if (!m_user->run(u"test"_qs, {u"-x"_qs, QStringLiteral(KELO_READY)}))
+        QSKIP("an ordinary user cannot reach the built programs: the build lies in a folder only its owner may enter "
+              "(scripts/test builds elsewhere then)");
     QVERIFY(m_rootDir.isValid());
 }
 

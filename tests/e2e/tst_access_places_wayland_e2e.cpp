@@ -91,6 +91,11 @@ void TestAccessPlacesWaylandE2E::initTestCase()
     QVERIFY2(entry, "the user's session fixture made no user");
     m_uid = entry->pw_uid;
     m_home = QFile::decodeName(entry->pw_dir);
+    if (QProcess::execute(u"setpriv"_qs, {u"--reuid"_qs, QString::number(m_uid), u"--regid"_qs, UserName,
+                                           u"--init-groups"_qs, u"test"_qs, u"-x"_qs, QStringLiteral(KELO_READY)})
+        != 0)
+        QSKIP("an ordinary user cannot reach the built programs: the build lies in a folder only its owner may enter "
+              "(scripts/test builds elsewhere then)");
 }
 
 void TestAccessPlacesWaylandE2E::cleanup()

@@ -35,7 +35,8 @@ bool writeFile(const QString &path, const QByteArray &contents)
 
 } // namespace
 
-OrdinaryUser::OrdinaryUser(const QString &name, const QList<std::pair<QString, QByteArray>> &services)
+OrdinaryUser::OrdinaryUser(const QString &name, const QList<std::pair<QString, QByteArray>> &services,
+                           const QString &folderHandler)
     : m_name(name)
 {
     if (::geteuid() != 0) {
@@ -64,6 +65,12 @@ OrdinaryUser::OrdinaryUser(const QString &name, const QList<std::pair<QString, Q
     QDir().mkpath(serviceDir);
     ::chown(QFile::encodeName(m_runtime).constData(), m_uid, m_gid);
     QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_config = m_dir.filePath(u"config"_qs);
+    QDir().mkpath(m_config);
+    writeFile(m_config + u"/mimeapps.list"_qs,
+              QByteArray("[Default Applications]\ninode/directory=") + folderHandler.toUtf8() + '\n');
+    ::chown(QFile::encodeName(m_config).constData(), m_uid, m_gid);
+    ::chown(QFile::encodeName(m_config + u"/mimeapps.list"_qs).constData(), m_uid, m_gid);
     for (const auto &[file, contents] : services)
         writeFile(serviceDir + u'/' + file, contents);
     const QString config = m_dir.filePath(u"session.conf"_qs);
@@ -116,6 +123,7 @@ QStringList OrdinaryUser::arguments(const QString &program, const QStringList &a
                        u"env"_qs, u"-i"_qs, u"HOME="_qs + m_home, u"USER="_qs + m_name,
                        u"LOGNAME="_qs + m_name, u"PATH=/usr/local/bin:/usr/bin:/bin"_qs,
                        u"LANG=ja_JP.UTF-8"_qs, u"XDG_RUNTIME_DIR="_qs + m_runtime,
+                       u"XDG_CONFIG_HOME="_qs + m_config,
                        u"DBUS_SESSION_BUS_ADDRESS=unix:path="_qs + m_runtime + u"/bus"_qs,
                        u"DISPLAY="_qs + display, u"XDG_SESSION_TYPE=x11"_qs, program}
         + arguments;

@@ -13,10 +13,15 @@ namespace e2e {
 // D-Bus activated services are only `services` (file name → contents):
 // one file manager, say, as in a session that offers one. Needs root; made
 // where missing (scripts/ensure-user) and kept for later runs. Every process of the
-// user that is still running when this ends is ended.
+// user that is still running when this ends is ended. Its default for
+// folders (what xdg-open opens them in) is the desktop file
+// `folderHandler`, in settings of its own (XDG_CONFIG_HOME): with several
+// file managers installed, the system's default may be none of the
+// session's.
 class OrdinaryUser {
 public:
-    OrdinaryUser(const QString &name, const QList<std::pair<QString, QByteArray>> &services);
+    OrdinaryUser(const QString &name, const QList<std::pair<QString, QByteArray>> &services,
+                 const QString &folderHandler = QStringLiteral("org.gnome.Nautilus.desktop"));
     ~OrdinaryUser();
     OrdinaryUser(const OrdinaryUser &) = delete;
     OrdinaryUser &operator=(const OrdinaryUser &) = delete;
@@ -46,6 +51,7 @@ private:
     QString m_home;
     QTemporaryDir m_dir;
     QString m_runtime;
+    QString m_config;
     qint64 m_busPid = 0;
     QString m_failure;
 };

@@ -1,0 +1,367 @@
+// Both programs under the tiling window managers i3 (X11) and sway
+// (Wayland, the programs on its XWayland), each in a session of an
+// ordinary user (root lists every folder) whose bus offers Thunar alone as
+// the file manager (scripts/tsession). Where each window stands, whether
+// it floats and which one is on top are read from the window manager's
+// own tree (GET_TREE through i3-msg, which speaks to sway too).
+#include "XSession.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace e2e;
+
+namespace {
+
+const QString ReadyClass = QStringLiteral("KeloReady");
+const QString DropClass = QStringLiteral("KeloDrop");
+const QString OtherClass = QStringLiteral("KeloOtherApp");
+const QString UserName = QStringLiteral(KELO_TILING_USER);
+constexpr int Inset = 16;
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QString sessionValue(const QString &name)
+{
+    QFile env(qEnvironmentVariable("KELO_E2E_STATE") + u"/env"_qs);
+    if (!env.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : env.readAll().split('\n')) {
+        if (line.startsWith(name.toUtf8() + '='))
+            return QString::fromUtf8(line.mid(name.size() + 1).trimmed());
+    }
+    return {};
+}
+
+// One window as the window manager's tree has it.
+struct Placed {
+    qint64 id = 0;
+    QRect frame;
+    QRect workspace;
+    // The whole of the output it is on.
+    QRect output;
+    bool floating = false;
+    bool focused = false;
+    // Its place among the workspace's floating windows, bottom first; -1
+    // for a tiled one.
+    int stackIndex = -1;
+    QString application;
+};
+
+QRect rectOf(const QJsonValue &value)
+{
+    const QJsonObject rect = value.toObject();
+    return QRect(rect[u"x"].toInt(), rect[u"y"].toInt(), rect[u"width"].toInt(), rect[u"height"].toInt());
+}
+
+// Every window of the tree. The frame: i3 keeps a floating window in a
+// floating container the frame's size; sway's rect leaves the title bar
+// (deco_rect's height) out.
+void collect(const QJsonObject &node, const QRect &output, const QRect &workspace, const QJsonObject &floatingParent,
+             int stackIndex, QList<Placed> &out)
+{
+    const QString type = node[u"type"].toString();
+    const QRect area = type == u"workspace" ? rectOf(node[u"rect"]) : workspace;
+    const QRect screen = type == u"output" ? rectOf(node[u"rect"]) : output;
+    if (node[u"window"].isDouble() || !node[u"app_id"].toString().isEmpty()) {
+        Placed placed;
+        placed.id = qint64(node[u"id"].toDouble());
+        placed.workspace = area;
+        placed.output = screen;
+        placed.focused = node[u"focused"].toBool();
+        placed.stackIndex = stackIndex;
+        placed.floating = stackIndex >= 0;
+        placed.application = node[u"app_id"].toString();
+        if (placed.application.isEmpty())
+            placed.application = node[u"window_properties"].toObject()[u"class"].toString();
+        if (!floatingParent.isEmpty()) {
+            placed.frame = rectOf(floatingParent[u"rect"]);
+        } else {
+            placed.frame = rectOf(node[u"rect"]);
+            if (node[u"type"].toString() == u"floating_con")
+                placed.frame.setTop(placed.frame.top() - rectOf(node[u"deco_rect"]).height());
+        }
+        out.append(placed);
+    }
+    const QJsonArray tiled = node[u"nodes"].toArray();
+    for (const QJsonValue &child : tiled)
+        collect(child.toObject(), screen, area, type == u"floating_con" ? node : QJsonObject(), stackIndex, out);
+    const QJsonArray floating = node[u"floating_nodes"].toArray();
+    for (int i = 0; i < floating.size(); ++i) {
+        const QJsonObject child = floating.at(i).toObject();
+        collect(child, screen, area, QJsonObject(), i, out);
+    }
+}
+
+QList<Placed> windows()
+{
+    bool ok = false;
+    const QByteArray tree = run(u"i3-msg"_qs, {u"-s"_qs, sessionValue(u"I3SOCK"_qs), u"-t"_qs, u"get_tree"_qs}, &ok);
+    QList<Placed> out;
+    if (ok)
+        collect(QJsonDocument::fromJson(tree).object(), QRect(), QRect(), QJsonObject(), -1, out);
+    return out;
+}
+
+std::optional<Placed> windowOf(const QString &application)
+{
+    for (const Placed &placed : windows()) {
+        if (placed.application == application)
+            return placed;
+    }
+    return std::nullopt;
+}
+
+// The frame's top-right corner 16 px in from the workspace's (the output
+// less its bar).
+bool atTopRight(const Placed &placed)
+{
+    const QRect &area = placed.workspace;
+    return placed.floating && placed.frame.top() == area.top() + Inset
+        && placed.frame.x() + placed.frame.width() == area.x() + area.width() - Inset;
+}
+
+// The pointer moved there in steps (under sway a single jump into an
+// XWayland window leaves XWayland's pointer behind), then a click.
+bool clickAt(QPoint target)
+{
+    for (int step = 3; step >= 1; --step) {
+        if (!input({u"mousemove"_qs, QString::number(target.x() - 12 * step), QString::number(target.y())}))
+            return false;
+        QThread::msleep(40);
+    }
+    return input({u"mousemove"_qs, QString::number(target.x()), QString::number(target.y()), u"sleep"_qs, u"0.1"_qs,
+                  u"click"_qs, u"1"_qs});
+}
+
+} // namespace
+
+class TestTilingE2E : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void readinessFloatsAtTopRightAndComesBack_data();
+    void readinessFloatsAtTopRightAndComesBack();
+    void pickerFloatsCentred_data();
+    void pickerFloatsCentred();
+
+private:
+    static void sessions();
+    QStringList asUser(const QString &program, const QStringList &arguments) const;
+    bool runAsUser(const QString &program, const QStringList &arguments) const;
+    void startAsUser(QProcess &process, const QString &program, const QStringList &arguments) const;
+
+    uint m_uid = 0;
+    QString m_home;
+    std::unique_ptr<QProcess> m_program;
+    std::unique_ptr<QProcess> m_other;
+};
+
+void TestTilingE2E::initTestCase()
+{
+    if (::geteuid() != 0)
+        QSKIP("an ordinary user's session needs root to make the user");
+    const struct passwd *entry = ::getpwnam(QFile::encodeName(UserName).constData());
+    QVERIFY2(entry, "the session fixtures made no user");
+    m_uid = entry->pw_uid;
+    m_home = QFile::decodeName(entry->pw_dir);
+}
+
+void TestTilingE2E::cleanup()
+{
+    for (std::unique_ptr<QProcess> *process : {&m_program, &m_other}) {
+        if (*process) {
+            (*process)->kill();
+            (*process)->waitForFinished();
+            process->reset();
+        }
+    }
+    // The properties left open by a case: Thunar, which the bus started.
+    for (const Placed &placed : windows()) {
+        if (placed.application.compare(u"thunar"_qs, Qt::CaseInsensitive) == 0)
+            run(u"i3-msg"_qs, {u"-s"_qs, sessionValue(u"I3SOCK"_qs), u"[con_id=%1] kill"_qs.arg(placed.id)});
+    }
+}
+
+void TestTilingE2E::sessions()
+{
+    QTest::addColumn<QByteArray>("session");
+    QTest::newRow("i3") << QByteArray("KELO_E2E_I3");
+    QTest::newRow("sway") << QByteArray("KELO_E2E_SWAY");
+}
+
+QStringList TestTilingE2E::asUser(const QString &program, const QStringList &arguments) const
+{
+    QStringList words{u"--reuid"_qs, QString::number(m_uid), u"--regid"_qs, UserName, u"--init-groups"_qs,
+                      u"env"_qs, u"-i"_qs, u"HOME="_qs + m_home, u"USER="_qs + UserName,
+                      u"PATH=/usr/local/bin:/usr/bin:/bin"_qs, u"LANG=ja_JP.UTF-8"_qs};
+    QFile env(qEnvironmentVariable("KELO_E2E_STATE") + u"/env"_qs);
+    if (env.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : env.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                words.append(QString::fromUtf8(line.trimmed()));
+        }
+    }
+    return words + QStringList{program} + arguments;
+}
+
+bool TestTilingE2E::runAsUser(const QString &program, const QStringList &arguments) const
+{
+    QProcess process;
+    process.start(u"setpriv"_qs, asUser(program, arguments));
+    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+void TestTilingE2E::startAsUser(QProcess &process, const QString &program, const QStringList &arguments) const
+{
+    process.start(u"setpriv"_qs, asUser(program, arguments));
+}
+
+void TestTilingE2E::readinessFloatsAtTopRightAndComesBack_data()
+{
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<bool>("closedMeanwhile");
+    QTest::newRow("i3") << QByteArray("KELO_E2E_I3") << false;
+    QTest::newRow("i3, closed meanwhile") << QByteArray("KELO_E2E_I3") << true;
+    QTest::newRow("sway") << QByteArray("KELO_E2E_SWAY") << false;
+    QTest::newRow("sway, closed meanwhile") << QByteArray("KELO_E2E_SWAY") << true;
+}
+
+// The readiness window floats at the top right; its button, pressed for
+// real, brings Thunar's properties of the folder up focused and on top of
+// it; leaving them for another window brings the readiness window back on
+// top, at the top right, with the keyboard left where the user went; the
+// access given ends it with status 0 and nothing written. Closed through
+// the window manager while the properties are open, it only goes away, and
+// comes back all the same.
+void TestTilingE2E::readinessFloatsAtTopRightAndComesBack()
+{
+    QFETCH(QByteArray, session);
+    QFETCH(bool, closedMeanwhile);
+    const QByteArray state = qgetenv(session.constData());
+    qputenv("KELO_E2E_STATE", state);
+    QVERIFY2(!state.isEmpty() && QFile::exists(QFile::decodeName(state) + u"/env"_qs),
+             "the session fixture is not running");
+    const QString photos = m_home + u"/kelo-tiling/写真 "_qs + QString::fromUtf8(QTest::currentDataTag());
+    QVERIFY(runAsUser(u"mkdir"_qs, {u"-p"_qs, photos}));
+    QVERIFY(runAsUser(u"chmod"_qs, {u"000"_qs, photos}));
+
+    m_program = std::make_unique<QProcess>();
+    startAsUser(*m_program, QStringLiteral(KELO_READY), {u"写真="_qs + photos});
+    QVERIFY(waitForWindow(ReadyClass, 20000));
+    std::optional<Placed> ready;
+    QVERIFY2(waitUntil([&ready] { return (ready = windowOf(ReadyClass)) && atTopRight(*ready); }),
+             "the readiness window does not float at the top right");
+
+    // The user clicks the window's title bar, then presses Space on the
+    // focused button.
+    QVERIFY(clickAt(QPoint(ready->frame.x() + 60, ready->frame.y() + 8)));
+    QVERIFY(waitUntil([] { return windowOf(ReadyClass) && windowOf(ReadyClass)->focused; }, 5000));
+    QVERIFY(input({u"key"_qs, u"space"_qs}));
+
+    std::optional<Placed> place;
+    QVERIFY2(waitUntil([&place] { return (place = windowOf(u"Thunar"_qs)) && place->focused; }, 20000),
+             "the properties did not come up focused");
+    // On top of the readiness window, inside the screen, at a dialog's
+    // size (sway had tiled it).
+    QVERIFY2(waitUntil([&place, &ready] {
+                 place = windowOf(u"Thunar"_qs);
+                 ready = windowOf(ReadyClass);
+                 return place && ready && place->floating && place->stackIndex > ready->stackIndex
+                     && place->workspace.contains(place->frame) && place->frame.width() < place->workspace.width();
+             }),
+             "the properties lie under the readiness window");
+
+    if (closedMeanwhile) {
+        QVERIFY(run(u"i3-msg"_qs, {u"-s"_qs, sessionValue(u"I3SOCK"_qs), u"[con_id=%1] kill"_qs.arg(ready->id)})
+                    .size());
+        QVERIFY(waitUntil([] { return !windowOf(ReadyClass); }, 5000));
+        QVERIFY2(processRunning(m_program->processId()), "a close after the properties were opened ended it");
+    }
+
+    m_other = std::make_unique<QProcess>();
+    startAsUser(*m_other, u"xterm"_qs, {u"-class"_qs, OtherClass, u"-e"_qs, u"sleep"_qs, u"120"_qs});
+    std::optional<Placed> other;
+    QVERIFY(waitUntil([&other] { return (other = windowOf(OtherClass)).has_value(); }));
+    // Clicked where no floating window lies: the bottom-left corner.
+    const QRect &area = other->workspace;
+    QVERIFY(clickAt(QPoint(area.x() + 40, area.y() + area.height() - 40)));
+    QVERIFY2(waitUntil([&ready, &place] {
+                 ready = windowOf(ReadyClass);
+                 place = windowOf(u"Thunar"_qs);
+                 const std::optional<Placed> other = windowOf(OtherClass);
+                 return ready && place && other && other->focused && atTopRight(*ready)
+                     && ready->stackIndex > place->stackIndex;
+             }),
+             "leaving the properties did not bring the readiness window back on top");
+
+    QVERIFY(runAsUser(u"chmod"_qs, {u"700"_qs, photos}));
+    QVERIFY(m_program->waitForFinished(5000));
+    QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program->exitCode(), 0);
+    QCOMPARE(m_program->readAllStandardOutput(), QByteArray());
+    QCOMPARE(m_program->readAllStandardError(), QByteArray());
+}
+
+void TestTilingE2E::pickerFloatsCentred_data()
+{
+    sessions();
+}
+
+// The picker floats in the middle of the screen, as both window managers
+// centre a window that cannot be resized and Qt centres it on a screen
+// whose available area it is told nothing about (neither sets
+// _NET_WORKAREA); closed through the
+// window manager, it ends with status 0 and nothing written.
+void TestTilingE2E::pickerFloatsCentred()
+{
+    QFETCH(QByteArray, session);
+    const QByteArray state = qgetenv(session.constData());
+    qputenv("KELO_E2E_STATE", state);
+    QVERIFY2(!state.isEmpty() && QFile::exists(QFile::decodeName(state) + u"/env"_qs),
+             "the session fixture is not running");
+    m_program = std::make_unique<QProcess>();
+    startAsUser(*m_program, QStringLiteral(KELO_DROP), {});
+    QVERIFY(waitForWindow(DropClass, 20000));
+    std::optional<Placed> picker;
+    QVERIFY2(waitUntil([&picker] {
+                 picker = windowOf(DropClass);
+                 if (!picker || !picker->floating)
+                     return false;
+                 const QPoint offset = picker->frame.center() - picker->output.center();
+                 return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
+             }),
+             "the picker does not float in the middle");
+    QVERIFY(run(u"i3-msg"_qs, {u"-s"_qs, sessionValue(u"I3SOCK"_qs), u"[con_id=%1] kill"_qs.arg(picker->id)}).size());
+    QVERIFY(m_program->waitForFinished(5000));
+    QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program->exitCode(), 0);
+    QCOMPARE(m_program->readAllStandardOutput(), QByteArray());
+    QCOMPARE(m_program->readAllStandardError(), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(TestTilingE2E)
+#include "tst_tiling_e2e.moc"
