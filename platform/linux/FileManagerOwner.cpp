@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 namespace platform {
@@ -132,7 +133,9 @@ private:
 void followFileManagerOwner()
 {
     static bool started = false;
-    if (started || !QCoreApplication::instance())
+    // Off screen there is no desktop whose file manager could be meant.
+    const QString platformName = qGuiApp ? QGuiApplication::platformName() : QString();
+    if (started || (platformName != u"xcb" && platformName != u"wayland"))
         return;
     started = true;
     QDBusConnection bus = sessionBusConnection();

@@ -15,7 +15,8 @@ namespace platform {
 // Starts following the name's owner, once per process (on the main
 // thread, with the application made): asks the bus who owns it now and
 // hears each change. Every question is asked without waiting, each given
-// up on after half a second; nothing happens without a session bus.
+// up on after half a second; nothing happens without a session bus, nor
+// off screen.
 void followFileManagerOwner();
 
 // The file manager that last owned the name as far as heard (it stays
