@@ -126,11 +126,14 @@ void ReadyContent::showReasonChange(qsizetype index)
         showRow(index);
 }
 
-void ReadyContent::showInstruction()
+bool ReadyContent::showInstruction()
 {
     const ShownStates::Opened opened = m_states.opened();
-    if (const QString text = instructionText(m_appName, opened.places, opened.settingsPage); m_instruction->text() != text)
-        m_instruction->setText(text);
+    const QString text = instructionText(m_appName, opened.places, opened.settingsPage);
+    if (m_instruction->text() == text)
+        return false;
+    m_instruction->setText(text);
+    return true;
 }
 
 bool ReadyContent::showGrants(const QList<bool> &granted)
@@ -142,8 +145,10 @@ bool ReadyContent::showStates(const QList<bool> &granted, const Reasons &reasons
 {
     const qsizetype countBefore = m_states.grantedCount();
     const ShownStates::Changes changes = m_states.take(granted, reasons);
+    // The words for a place may change with nothing else: a file manager
+    // that answered on the bus became known.
     if (!changes.any())
-        return false;
+        return showInstruction();
     if (m_states.grantedCount() != countBefore)
         m_header.progress->setText(progressText(m_states.grantedCount(), m_states.count()));
     // The focused button's row, when that row is granted now.

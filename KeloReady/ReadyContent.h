@@ -67,7 +67,8 @@ public:
     bool showGrants(const QList<bool> &granted);
     // The same, and the reasons: a missing row whose reason changed says
     // the new one, and its button what it opens now, in place. A reason
-    // not known at the moment leaves the one shown.
+    // not known at the moment leaves the one shown. The instruction follows
+    // what the places opened offer now, also when nothing else changed.
     bool showStates(const QList<bool> &granted, const Reasons &reasons);
     const QList<bool> &shownGrants() const { return m_states.grants(); }
 
@@ -98,7 +99,8 @@ private:
     void showRow(qsizetype index);
     // The row's reason and its control for the reason now known.
     void showReasonChange(qsizetype index);
-    void showInstruction();
+    // Sets the instruction where its text changed; true when it did.
+    bool showInstruction();
 
     QList<ReadyItem> m_items;
     ButtonMade m_onButton;

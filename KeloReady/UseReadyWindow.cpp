@@ -156,6 +156,7 @@ void UseReadyWindow::show()
         refresh(ReadyContent::grantsOf(m_items));
     else
         build();
+    m_aside = false;
     if (keepFront) {
         platform::setFloating(*m_window);
         platform::placeAtTopRight(*m_window, ScreenInset);
@@ -204,17 +205,41 @@ void UseReadyWindow::openSettings(qsizetype index)
     const ReadyItem item = m_items.at(index);
     // What the pressed button said it opens.
     std::optional<platform::AccessReason> reason = m_content ? m_content->shownReason(index) : std::nullopt;
-    OpenStep step = [item, reason = std::move(reason)] { openSettingsFor(item, reason); };
+    OpenStep step = [self = QPointer(this), item, reason = std::move(reason)] {
+        // The place comes up where the window is: it makes way from the
+        // press on, before the place's window is there.
+        if (self)
+            self->stepAside();
+        openSettingsFor(item, reason);
+    };
     if (beforeOpenSettings)
         beforeOpenSettings(std::move(step));
     else
         step();
 }
 
+void UseReadyWindow::stepAside()
+{
+    if (!keepFront || !m_window || !m_window->isVisible())
+        return;
+    m_aside = true;
+    platform::stepAside(*m_window);
+}
+
 void UseReadyWindow::applicationActivated(const platform::Activation &activation)
 {
     const bool isSettings = activation && *activation == SETTINGS_ID;
-    if (keepFront && m_settingsWasFront && !isSettings && m_window && !allGranted())
-        show();
+    if (keepFront && m_window && !allGranted()) {
+        if (isSettings) {
+            // Back in the place: it is not to be covered.
+            stepAside();
+        } else if (m_settingsWasFront || (m_aside && activation)) {
+            // Left for another window: the place the window made way for
+            // either was active and is no longer, or never became active
+            // (its window came up without the focus) and the user went
+            // on to another application.
+            show();
+        }
+    }
     m_settingsWasFront = isSettings;
 }

@@ -38,10 +38,11 @@ public:
     // Runs once every item is granted.
     std::function<void()> onAllDone;
     // Runs when a settings button is pressed, with the step that opens the
-    // settings page; the hook decides when, and whether, to run it.
+    // settings page (with keepFront the window steps aside for it first);
+    // the hook decides when, and whether, to run it.
     std::function<void(OpenStep)> beforeOpenSettings;
-    // Float at the top right of the screen, and come back when the user
-    // leaves the settings application.
+    // Float at the top right of the screen, step aside while the place a
+    // button opened is in use, and come back when the user leaves it.
     bool keepFront = false;
 
     // The application identifier of the settings application: the one
@@ -72,8 +73,16 @@ public:
     // later ticks and shows change what changed, in place.
     void build();
 
-    // The reaction to another application becoming active.
+    // The reaction to another application becoming active: with keepFront,
+    // the place opened (the settings, SETTINGS_ID) becoming active makes
+    // the window step aside; leaving it for another application brings the
+    // window back (show()), and so does another application becoming active
+    // while the window stepped aside for a place that never did.
     void applicationActivated(const platform::Activation &activation);
+
+    // Whether the window stepped aside for the place opened and has not
+    // come back yet.
+    bool steppedAside() const { return m_aside; }
 
     // The window, while there is one (for inspection).
     QWidget *window() const { return m_window.get(); }
@@ -90,6 +99,10 @@ protected:
 
 private:
     void tick();
+    // Keeps the shown, floating window from covering the place opened: it
+    // stops floating and goes behind (platform::stepAside) until the next
+    // show().
+    void stepAside();
     // Shows `granted` in the content as it stands.
     void refresh(const QList<bool> &granted);
     // Keeps the window inside the screen's available area: the list
@@ -109,4 +122,5 @@ private:
     std::optional<int> m_heightLimit;
     QTimer *m_timer = nullptr;
     bool m_settingsWasFront = false;
+    bool m_aside = false;
 };

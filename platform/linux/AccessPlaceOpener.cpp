@@ -3,6 +3,7 @@
 #include "platform/desktop/AccessPlace.h"
 #include "platform/desktop/QuietStart.h"
 #include "platform/linux/AccessPlaces.h"
+#include "platform/linux/FileManagerOwner.h"
 #include "platform/linux/SessionBusConnection.h"
 #include "platform/linux/SettingsPrograms.h"
 
@@ -51,6 +52,9 @@ void send(QDBusConnection &bus, const BusCall &call)
 
 void openInFileManager(AccessPlace place, const AccessReason &reason)
 {
+    // Whoever answers becomes known as the place opened, by its windows'
+    // names and by the words its properties need.
+    followFileManagerOwner();
     QDBusConnection bus = sessionBusConnection();
     const std::optional<BusCall> call = fileManagerCall(place, reason, startupIdentifier());
     if (call && bus.isConnected() && answers(bus, call->service)) {

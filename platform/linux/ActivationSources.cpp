@@ -2,6 +2,7 @@
 
 #include "platform/desktop/ActivationWatcher.h"
 #include "platform/linux/AtSpiActivationWatcher.h"
+#include "platform/linux/FileManagerOwner.h"
 #include "platform/linux/I3ActivationWatcher.h"
 #include "platform/linux/KWinActivationWatcher.h"
 #include "platform/linux/SettingsPrograms.h"
@@ -52,6 +53,9 @@ void watchDesktopActivations()
     const QString platformName = QGuiApplication::platformName();
     if (platformName != QLatin1String("xcb") && platformName != QLatin1String("wayland"))
         return;
+    // The file manager that answers on the bus is one of the places
+    // activations are told apart for.
+    followFileManagerOwner();
     const auto others = [] {
         new KWinActivationWatcher(
             [] {

@@ -115,27 +115,26 @@ const std::optional<SettingsProgram> &desktopSettingsProgram()
     return settings;
 }
 
-// GNOME Files (nautilus): WM_CLASS "org.gnome.Nautilus" on X11, the same
-// Wayland application id, its program name "nautilus" where a build sets no
-// other. Dolphin: WM_CLASS "dolphin", Wayland application id (and KWin's
-// desktop file name) "org.kde.dolphin". Thunar: WM_CLASS "Thunar" and the
-// same Wayland application id (sway), its program name "thunar".
-const QStringList &fileManagerNames()
+QStringList fileManagerNames(const std::optional<FileManager> &answering)
 {
-    static const QStringList names{QStringLiteral("org.gnome.Nautilus"), QStringLiteral("nautilus"),
-                                   QStringLiteral("dolphin"), QStringLiteral("org.kde.dolphin"),
-                                   QStringLiteral("Thunar"), QStringLiteral("thunar")};
+    QStringList names;
+    for (const FileManager &manager : knownFileManagers())
+        names += manager.names;
+    if (answering)
+        names += answering->names;
     return names;
 }
 
-bool isAccessPlaceName(const QString &name, const std::optional<SettingsProgram> &settings)
+bool isAccessPlaceName(const QString &name, const std::optional<SettingsProgram> &settings,
+                       const std::optional<FileManager> &answering)
 {
-    return (settings && settings->names.contains(name)) || fileManagerNames().contains(name);
+    return (settings && settings->names.contains(name)) || fileManagerNames(answering).contains(name);
 }
 
-std::optional<QString> activationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings)
+std::optional<QString> activationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings,
+                                            const std::optional<FileManager> &answering)
 {
-    if (isAccessPlaceName(name, settings))
+    if (isAccessPlaceName(name, settings, answering))
         return SETTINGS_ID;
     if (name == SETTINGS_ID)
         return std::nullopt;

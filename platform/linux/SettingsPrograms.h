@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop/ActivationWatcher.h"
+#include "platform/linux/FileManagerOwner.h"
 
 #include <QList>
 #include <QString>
@@ -52,23 +53,29 @@ const std::optional<SettingsProgram> &desktopSettingsProgram();
 
 // The names under which the file managers that show a folder's properties
 // (org.freedesktop.FileManager1) identify their windows and accessible
-// applications: the other places where a user changes folder access.
-const QStringList &fileManagerNames();
+// applications, the other places where a user changes folder access: every
+// known one's (knownFileManagers) and `answering`'s, the one found on the
+// bus.
+QStringList fileManagerNames(const std::optional<FileManager> &answering);
 
 // Whether `name` is one of the places where folder access is changed: a
-// name of `settings` or of a file manager.
-bool isAccessPlaceName(const QString &name, const std::optional<SettingsProgram> &settings);
+// name of `settings` or of a file manager (`answering` being the one that
+// owns the file managers' name on the bus, as far as known).
+bool isAccessPlaceName(const QString &name, const std::optional<SettingsProgram> &settings,
+                       const std::optional<FileManager> &answering = fileManagerOwner());
 
 // activationIdentifier() (desktop/ActivationSources.h) with `settings` as
 // the session's settings program: the identifier to report when the
 // application that calls itself `name` (the class part of a window's
-// WM_CLASS, or the name of an accessible application) becomes active:
-// SETTINGS_ID for the places where folder access is changed (`settings`'s
-// own names and the file managers', isAccessPlaceName), otherwise `name`
-// itself, except that no other application may pass for the settings by
-// calling itself by that identifier: it gets none. Compared
-// case-sensitively, as the names are set by the programs themselves.
-std::optional<QString> activationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings);
+// WM_CLASS, the name of an accessible application, a desktop file name or
+// an application id) becomes active: SETTINGS_ID for the places where
+// folder access is changed (`settings`'s own names and the file managers',
+// `answering` among them: isAccessPlaceName), otherwise `name` itself,
+// except that no other application may pass for the settings by calling
+// itself by that identifier: it gets none. Compared case-sensitively, as
+// the names are set by the programs themselves.
+std::optional<QString> activationIdentifier(const QString &name, const std::optional<SettingsProgram> &settings,
+                                            const std::optional<FileManager> &answering = fileManagerOwner());
 
 // The page of `settings` to open: the first of its nearest pages whose
 // desktop file `installed` (given a file name, such as

@@ -17,4 +17,10 @@ void orderFrontRegardless(QWidget &window);
 // (a floating window).
 void setFloating(QWidget &window);
 
+// Lets the window go behind others while the user works in another
+// application's window that it would cover: it no longer floats
+// (setFloating undone) and goes to the back, without being hidden or
+// losing its place. setFloating and orderFrontRegardless bring it back.
+void stepAside(QWidget &window);
+
 } // namespace platform

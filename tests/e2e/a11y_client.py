@@ -19,6 +19,9 @@
       waits for the first object of ROLE named NAME in APP that is laid out
       (of some size), then prints where it is in its window: "X Y WIDTH
       HEIGHT"; a point to click where the program tells no screen position
+  a11y_client.py screen-extents APP ROLE NAME
+      the same, on the screen: for programs that tell their screen position
+      (Qt's window coordinates give a wrong width and height)
   a11y_client.py listen APP SECONDS
       prints "listening", then for SECONDS every event of APP a screen
       reader speaks on (focus, focused state, name, description, children),
@@ -141,14 +144,14 @@ def shown(app_name, role, text):
     print(poll(step))
 
 
-def extents(app_name, role, name):
+def extents(app_name, role, name, coords=pyatspi.WINDOW_COORDS):
     def step():
         app = application(app_name)
         if app is None:
             return None
         for node, _ in walk(app):
             if node.getRoleName() == role and node.name == name:
-                box = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+                box = node.queryComponent().getExtents(coords)
                 if box.width > 0 and box.height > 0:
                     return box
         return None
@@ -220,6 +223,8 @@ def main(argv):
         shown(*argv[2:])
     elif command == "extents" and len(argv) == 5:
         extents(*argv[2:])
+    elif command == "screen-extents" and len(argv) == 5:
+        extents(*argv[2:], coords=pyatspi.DESKTOP_COORDS)
     elif command == "focused" and len(argv) == 5:
         focused(*argv[2:])
     elif command == "listen" and len(argv) == 4:

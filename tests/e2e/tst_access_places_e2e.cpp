@@ -322,10 +322,14 @@ void TestAccessPlacesE2E::noFileManagerOnTheBusOpensTheParentFolder()
     const quint64 ready = waitForWindow(ReadyClass, 20000);
     QVERIFY(ready);
     QVERIFY(pressButton(ready));
-    // Whichever file manager is the default for folders.
+    // Whichever file manager is the default for folders: with the X11
+    // desktops' file managers installed too, Debian's own choice among
+    // them all (the first of the desktop files, caja-folder-handler).
     quint64 shown = 0;
     QVERIFY(waitUntil([&shown] {
-        const QList<quint64> windows = windowsOfClass(FilesClass) + windowsOfClass(u"dolphin"_qs);
+        QList<quint64> windows;
+        for (const QString &fileManager : {FilesClass, u"dolphin"_qs, u"Thunar"_qs, u"Nemo"_qs, u"Caja"_qs})
+            windows += windowsOfClass(fileManager);
         for (const quint64 window : windows) {
             if (windowName(window).startsWith(u"kelo-held"_qs))
                 shown = window;

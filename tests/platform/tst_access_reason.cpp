@@ -321,8 +321,17 @@ void TestAccessReason::instructionsNameWhatThePlaceOffers_data()
         << u"開いたプロパティで「Permissions」を開き、所有者の「アクセス」を「作成と削除」にしてください。"_qs;
     QTest::newRow("properties, Dolphin") << AccessPlace::FolderProperties << u"KDE"_qs
                                          << u"開いたプロパティの「パーミッション」で、所有者を「内容の変更、表示が可能」にしてください。"_qs;
-    QTest::newRow("properties, a desktop without its own") << AccessPlace::FolderProperties << u"XFCE"_qs
-                                                           << u"開いたプロパティで「Permissions」を開き、所有者の「アクセス」を「作成と削除」にしてください。"_qs;
+    QTest::newRow("properties, Thunar") << AccessPlace::FolderProperties << u"XFCE"_qs
+                                        << u"開いたプロパティの「アクセス権」で、所有者の「アクセス権(A)」を「読込と書込」にしてください。"
+                                           u"「再帰的に変更しますか?」と聞かれたら、「いいえ(N)」でかまいません。"_qs;
+    QTest::newRow("properties, Nemo") << AccessPlace::FolderProperties << u"X-Cinnamon"_qs
+                                      << u"開いたプロパティの「パーミッション」で、所有者の「フォルダーのアクセス権」を"
+                                         u"「ファイルの作成と削除」にしてください。"_qs;
+    QTest::newRow("properties, Caja") << AccessPlace::FolderProperties << u"MATE"_qs
+                                      << u"開いたプロパティの「アクセス権」で、所有者の「フォルダーのアクセス権」を「作成と削除」にしてください。"_qs;
+    QTest::newRow("properties, a desktop whose file manager is not known")
+        << AccessPlace::FolderProperties << u"LXQt"_qs
+        << u"開いたプロパティのアクセス権で、所有者がフォルダの中を読み書きできるようにしてください。"_qs;
     QTest::newRow("file manager") << AccessPlace::FileManager << u"KDE"_qs
                                   << u"開いたフォルダで、ドライブや共有をつなぐか、フォルダの今の場所を確かめてください。"_qs;
     QTest::newRow("sandbox, Plasma")

@@ -98,6 +98,13 @@ void TestSettingsApplication::onlyTheDesktopsProgramIsTheSettings_data()
     QTest::newRow("KDE: GNOME Files") << Kde << u"org.gnome.Nautilus"_qs << true;
     QTest::newRow("no settings program: Dolphin") << NoProgram << u"dolphin"_qs << true;
     QTest::newRow("another file manager's look-alike") << Gnome << u"Nautilus"_qs << false;
+    QTest::newRow("no settings program: Thunar (WM_CLASS, AT-SPI)") << NoProgram << u"Thunar"_qs << true;
+    QTest::newRow("no settings program: Thunar (desktop file)") << NoProgram << u"thunar"_qs << true;
+    QTest::newRow("no settings program: Nemo (WM_CLASS)") << NoProgram << u"Nemo"_qs << true;
+    QTest::newRow("no settings program: Nemo (AT-SPI, desktop file)") << NoProgram << u"nemo"_qs << true;
+    QTest::newRow("no settings program: Caja (WM_CLASS)") << NoProgram << u"Caja"_qs << true;
+    QTest::newRow("no settings program: Caja (desktop file)") << NoProgram << u"caja"_qs << true;
+    QTest::newRow("Caja's look-alike") << NoProgram << u"CAJA"_qs << false;
 }
 
 void TestSettingsApplication::onlyTheDesktopsProgramIsTheSettings()

@@ -108,6 +108,7 @@ private slots:
     void rowSaysWhyAndButtonSaysWhere_data();
     void rowSaysWhyAndButtonSaysWhere();
     void instructionSaysEachPlaceOnce();
+    void instructionFollowsTheFileManagerThatWouldAnswer();
     void aNewReasonChangesTheRowInPlace_data();
     void aNewReasonChangesTheRowInPlace();
     void aGrantedRowSaysNoReason();
@@ -209,6 +210,35 @@ void TestReadyReasons::instructionSaysEachPlaceOnce()
     QTRY_COMPARE(instructionOf(*ready), OwnInstruction);
     states->reasons[1] = reasonOf(AccessBlock::NotFound);
     QTRY_COMPARE(instructionOf(*ready), OwnInstruction + FileManagerInstruction);
+}
+
+// The words for the properties are those of the file manager that would
+// answer; when another one would (here: the desktop named changes), the
+// next tick changes the instruction alone, in place.
+void TestReadyReasons::instructionFollowsTheFileManagerThatWouldAnswer()
+{
+    qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+    const Shared states = std::make_shared<States>(States{{false}, {reasonOf(AccessBlock::OwnPermissions)}});
+    auto ready = makeWindow(states);
+    ready->show();
+    const QString thunar = u"開いたプロパティの「アクセス権」で、所有者の「アクセス権(A)」を「読込と書込」にしてください。"
+                           u"「再帰的に変更しますか?」と聞かれたら、「いいえ(N)」でかまいません。"_qs;
+    const QString caja = u"開いたプロパティの「アクセス権」で、所有者の「フォルダーのアクセス権」を「作成と削除」にしてください。"_qs;
+    QCOMPARE(instructionOf(*ready), thunar);
+    const QPointer<QWidget> row = rowOf(*ready, 0);
+    const QPointer<QPushButton> button = buttonOf(*ready, 0);
+    const QPointer<QLabel> instruction = ready->window()->findChild<QLabel *>(u"instruction"_qs);
+    const QString reason = shownReason(*ready, 0);
+
+    qputenv("XDG_CURRENT_DESKTOP", "MATE");
+    QTRY_COMPARE(instructionOf(*ready), caja);
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    QVERIFY(row && button && instruction);
+    QCOMPARE(rowOf(*ready, 0), row.data());
+    QCOMPARE(buttonOf(*ready, 0), button.data());
+    QCOMPARE(ready->window()->findChild<QLabel *>(u"instruction"_qs), instruction.data());
+    QCOMPARE(shownReason(*ready, 0), reason);
+    QTRY_COMPARE(instructionOf(*ready), OwnInstruction);
 }
 
 void TestReadyReasons::aNewReasonChangesTheRowInPlace_data()

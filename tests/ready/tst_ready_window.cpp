@@ -113,6 +113,8 @@ private slots:
     void activationsBringTheWindowBack_data();
     void activationsBringTheWindowBack();
     void activationAfterCloseOnlyChangesTheFlag();
+    void thePlaceOpenedIsNeverCovered_data();
+    void thePlaceOpenedIsNeverCovered();
     void activationWithoutKeepFrontNeverShows();
     void buttonOpensTheItemsPage();
     void hookDecidesWhenThePageOpens();
@@ -661,6 +663,67 @@ void TestReadyWindow::activationsBringTheWindowBack()
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(window->frameGeometry().topRight() + QPoint(1, 0), QPoint(area.x() + area.width() - 16, area.y() + 16));
     }
+}
+
+void TestReadyWindow::thePlaceOpenedIsNeverCovered_data()
+{
+    QTest::addColumn<bool>("keepFront");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("aside");
+
+    // "press" presses the row's button; any other step is an activation.
+    const QString press = u"press"_qs;
+    QTest::newRow("the press makes way") << true << QStringList{press} << true;
+    QTest::newRow("the place comes up active: Thunar") << true << QStringList{press, u"Thunar"_qs} << true;
+    QTest::newRow("the place comes up active: Nemo") << true << QStringList{press, u"Nemo"_qs} << true;
+    QTest::newRow("left for another window: back in front")
+        << true << QStringList{press, u"Thunar"_qs, u"XTerm"_qs} << false;
+    // Caja's window may come up without the focus: the user goes on to
+    // another application without it ever being active.
+    QTest::newRow("the place never active, then another window") << true << QStringList{press, u"XTerm"_qs} << false;
+    QTest::newRow("the place never active, an activation without name") << true << QStringList{press, None} << true;
+    QTest::newRow("back in the place after coming back")
+        << true << QStringList{press, u"Caja"_qs, u"XTerm"_qs, u"Caja"_qs} << true;
+    QTest::newRow("the place made active without a press") << true << QStringList{u"Nemo"_qs} << true;
+    QTest::newRow("another window without a press") << true << QStringList{u"XTerm"_qs} << false;
+    QTest::newRow("the settings program, then GNOME Files")
+        << true << QStringList{press, u"gnome-control-center"_qs, u"org.gnome.Nautilus"_qs} << true;
+    QTest::newRow("a window that is not kept in front stays as it is")
+        << false << QStringList{press, u"Thunar"_qs} << false;
+}
+
+// While the user is in the place a button opened, the window neither
+// floats nor stays in front of it; leaving the place for another window
+// brings it back, floating at the top right.
+void TestReadyWindow::thePlaceOpenedIsNeverCovered()
+{
+    QFETCH(bool, keepFront);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, aside);
+    auto grants = std::make_shared<Grants>(Grants{{false}});
+    auto ready = makeWindow(makeItems(grants), 1h);
+    ready->keepFront = keepFront;
+    ready->show();
+    QWidget *window = ready->window();
+    QCOMPARE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), keepFront);
+    // Moved away: a come-back places it again.
+    window->move(0, 0);
+    for (const QString &step : steps) {
+        if (step == u"press")
+            QTest::mouseClick(window->findChild<QPushButton *>(u"openSettings"_qs), Qt::LeftButton);
+        else
+            platform::postApplicationActivation(step == None ? std::optional<QString>() : step);
+    }
+    QCOMPARE(ready->steppedAside(), aside);
+    // Never hidden for it: the window stays where the user can find it.
+    QVERIFY(window->isVisible());
+    QCOMPARE(ready->window(), window);
+    QCOMPARE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), keepFront && !aside);
+    if (keepFront && !aside && steps.size() > 1) {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(window->frameGeometry().topRight() + QPoint(1, 0), QPoint(area.x() + area.width() - 16, area.y() + 16));
+    }
+    QCOMPARE(m_opened.size(), qsizetype(steps.count(u"press"_qs)));
 }
 
 void TestReadyWindow::activationAfterCloseOnlyChangesTheFlag()

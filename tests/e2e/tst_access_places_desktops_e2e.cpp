@@ -1,0 +1,382 @@
+// The folder's properties opened for an ordinary user (root lists every
+// folder) in that user's own X11 desktop sessions, in Japanese: Thunar
+// under xfwm4 (Xfce), Nemo under cinnamon (Cinnamon), Caja under marco
+// (MATE), each the one file manager on the session's bus and the folder
+// handler. The readiness window must never cover the properties it opened,
+// must come back in front at the top right when the user leaves them, and
+// must name the labels that file manager shows.
+#include "XSession.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace e2e;
+
+namespace {
+
+const QString ReadyClass = QStringLiteral("KeloReady");
+const QString PlaceButton = QStringLiteral("プロパティを開く");
+// The readiness window's distance from the work area's top-right corner.
+constexpr int ScreenInset = 16;
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QString stateDir(const QByteArray &variable)
+{
+    return QFile::decodeName(qgetenv(variable.constData()));
+}
+
+QString readLine(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+// The numbers of a root or window property as xprop prints them.
+QList<quint64> numbers(const QStringList &xpropArguments)
+{
+    const QByteArray text = run(u"xprop"_qs, xpropArguments);
+    QList<quint64> values;
+    // "NAME(WINDOW): window id # 0x1, 0x2" or "NAME(CARDINAL) = 1, 2".
+    const qsizetype hash = text.indexOf('#');
+    const qsizetype equals = text.indexOf('=');
+    if (hash < 0 && equals < 0)
+        return values;
+    const qsizetype start = hash >= 0 ? hash + 1 : equals + 1;
+    for (const QByteArray &part : text.mid(start).split(',')) {
+        bool ok = false;
+        const quint64 value = part.trimmed().toULongLong(&ok, 0);
+        if (ok)
+            values.append(value);
+    }
+    return values;
+}
+
+// The window manager's stacking order, bottom first.
+QList<quint64> stacking()
+{
+    return numbers({u"-root"_qs, u"_NET_CLIENT_LIST_STACKING"_qs});
+}
+
+// The window manager's work area (the screen less its panels).
+QRect workArea()
+{
+    const QList<quint64> area = numbers({u"-root"_qs, u"_NET_WORKAREA"_qs});
+    return area.size() >= 4 ? QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3])) : QRect();
+}
+
+QByteArray windowState(quint64 window)
+{
+    return run(u"xprop"_qs, {u"-id"_qs, QString::number(window), u"_NET_WM_STATE"_qs});
+}
+
+// Whether `over` is not covered by `under`: their frames do not meet, or
+// the window manager stacks `over` above it.
+bool uncovered(quint64 over, quint64 under)
+{
+    if (!frameGeometry(over).intersects(frameGeometry(under)))
+        return true;
+    const QList<quint64> order = stacking();
+    return order.contains(over) && order.contains(under) && order.indexOf(over) > order.indexOf(under);
+}
+
+// Whether `window` is the topmost of the windows in `others`.
+bool above(quint64 window, const QList<quint64> &others)
+{
+    const QList<quint64> order = stacking();
+    for (const quint64 other : others) {
+        if (!order.contains(window) || order.indexOf(other) > order.indexOf(window))
+            return false;
+    }
+    return true;
+}
+
+// The windows of the file manager's class that are neither the desktop
+// (Caja and Nemo draw it in a window of their class) nor the readiness
+// window: its properties.
+QList<quint64> propertiesWindows(const QString &fileManagerClass)
+{
+    QList<quint64> found;
+    for (const quint64 window : windowsOfClass(fileManagerClass)) {
+        const QByteArray type = run(u"xprop"_qs, {u"-id"_qs, QString::number(window), u"_NET_WM_WINDOW_TYPE"_qs});
+        if (!type.contains("_NET_WM_WINDOW_TYPE_DESKTOP") && stacking().contains(window))
+            found.append(window);
+    }
+    return found;
+}
+
+// The stacking order as the window manager keeps it, bottom first, with
+// each window's class, state and frame: what a failure is told with.
+QByteArray describeStacking()
+{
+    QByteArray text = "stacking, bottom first (active " + QByteArray::number(activeWindow(), 16) + "):";
+    for (const quint64 window : stacking()) {
+        const QRect frame = frameGeometry(window);
+        QByteArray wmClass = run(u"xprop"_qs, {u"-id"_qs, QString::number(window), u"WM_CLASS"_qs});
+        wmClass = wmClass.mid(wmClass.indexOf('=') + 1).trimmed();
+        QByteArray state = windowState(window);
+        state = state.mid(state.indexOf('=') + 1).trimmed();
+        text += "\n  " + QByteArray::number(window, 16) + " " + wmClass + " [" + state + "] "
+            + QByteArray::number(frame.x()) + "," + QByteArray::number(frame.y()) + " "
+            + QByteArray::number(frame.width()) + "x" + QByteArray::number(frame.height());
+    }
+    return text;
+}
+
+// Every accessible name in a tree printed by a11y_client.py.
+void collectNames(const QJsonObject &node, QStringList &names)
+{
+    names.append(node.value(u"name"_qs).toString());
+    for (const QJsonValue &child : node.value(u"children"_qs).toArray())
+        collectNames(child.toObject(), names);
+}
+
+} // namespace
+
+class TestAccessPlacesDesktopsE2E : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void propertiesAreNeverCoveredAndTheWindowComesBack_data();
+    void propertiesAreNeverCoveredAndTheWindowComesBack();
+
+private:
+    // Makes the session of `variable`'s state directory the one worked in.
+    bool enterSession(const QByteArray &variable);
+    // `program` as the session's user, in the session, in Japanese.
+    QStringList asUser(const QString &program, const QStringList &arguments) const;
+    bool runAsUser(const QString &program, const QStringList &arguments) const;
+    // What a11y_client.py prints, run as the user (empty on failure).
+    QByteArray a11y(const QStringList &arguments) const;
+    // Clicks `point` on screen, as a user does.
+    static bool click(const QPoint &point);
+
+    QString m_state;
+    QString m_user;
+    QString m_home;
+    std::unique_ptr<QProcess> m_ready;
+    std::unique_ptr<Program> m_other;
+};
+
+void TestAccessPlacesDesktopsE2E::initTestCase()
+{
+    if (::geteuid() != 0)
+        QSKIP("an ordinary user's session needs root to make the user");
+}
+
+void TestAccessPlacesDesktopsE2E::cleanup()
+{
+    if (m_ready) {
+        m_ready->kill();
+        m_ready->waitForFinished();
+        m_ready.reset();
+    }
+    m_other.reset();
+    // The properties a failed case left open would stand for the next
+    // case's.
+    for (const QString &fileManagerClass : {u"Thunar"_qs, u"Nemo"_qs, u"Caja"_qs}) {
+        for (const quint64 window : propertiesWindows(fileManagerClass))
+            closeThroughWindowManager(window);
+        waitUntil([&fileManagerClass] { return propertiesWindows(fileManagerClass).isEmpty(); }, 5000);
+    }
+}
+
+bool TestAccessPlacesDesktopsE2E::enterSession(const QByteArray &variable)
+{
+    m_state = stateDir(variable);
+    qputenv("KELO_E2E_STATE", QFile::encodeName(m_state));
+    m_user = readLine(m_state + u"/user"_qs);
+    const struct passwd *entry = m_user.isEmpty() ? nullptr : ::getpwnam(QFile::encodeName(m_user).constData());
+    m_home = entry ? QFile::decodeName(entry->pw_dir) : QString();
+    return !m_state.isEmpty() && QFile::exists(m_state + u"/env"_qs) && entry;
+}
+
+QStringList TestAccessPlacesDesktopsE2E::asUser(const QString &program, const QStringList &arguments) const
+{
+    QStringList words{u"--reuid"_qs, m_user, u"--regid"_qs, m_user, u"--init-groups"_qs, u"env"_qs, u"-i"_qs,
+                      u"HOME="_qs + m_home, u"USER="_qs + m_user, u"PATH=/usr/local/bin:/usr/bin:/bin"_qs};
+    QFile env(m_state + u"/env"_qs);
+    if (env.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : env.readAll().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                words.append(QString::fromUtf8(line.trimmed()));
+        }
+    }
+    return words + QStringList{program} + arguments;
+}
+
+bool TestAccessPlacesDesktopsE2E::runAsUser(const QString &program, const QStringList &arguments) const
+{
+    QProcess process;
+    process.start(u"setpriv"_qs, asUser(program, arguments));
+    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QByteArray TestAccessPlacesDesktopsE2E::a11y(const QStringList &arguments) const
+{
+    QProcess client;
+    client.start(u"setpriv"_qs, asUser(u"/usr/bin/python3"_qs, QStringList{QStringLiteral(KELO_A11Y_CLIENT)} + arguments));
+    if (!client.waitForFinished(30000) || client.exitCode() != 0) {
+        qWarning().noquote() << "a11y_client" << arguments.join(u' ') << client.readAllStandardError();
+        return {};
+    }
+    return client.readAllStandardOutput();
+}
+
+bool TestAccessPlacesDesktopsE2E::click(const QPoint &point)
+{
+    return input({u"mousemove"_qs, QString::number(point.x()), QString::number(point.y()), u"sleep"_qs, u"0.1"_qs,
+                  u"click"_qs, u"1"_qs});
+}
+
+void TestAccessPlacesDesktopsE2E::propertiesAreNeverCoveredAndTheWindowComesBack_data()
+{
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<QString>("fileManagerClass");
+    QTest::addColumn<QString>("instruction");
+    QTest::newRow("Xfce (xfwm4) with Thunar")
+        << QByteArray("KELO_E2E_XFCE") << u"Thunar"_qs
+        << u"開いたプロパティの「アクセス権」で、所有者の「アクセス権(A)」を「読込と書込」にしてください。"
+           u"「再帰的に変更しますか?」と聞かれたら、「いいえ(N)」でかまいません。"_qs;
+    QTest::newRow("Cinnamon (cinnamon) with Nemo")
+        << QByteArray("KELO_E2E_CINNAMON") << u"Nemo"_qs
+        << u"開いたプロパティの「パーミッション」で、所有者の「フォルダーのアクセス権」を「ファイルの作成と削除」にしてください。"_qs;
+    QTest::newRow("MATE (marco) with Caja")
+        << QByteArray("KELO_E2E_MATE") << u"Caja"_qs
+        << u"開いたプロパティの「アクセス権」で、所有者の「フォルダーのアクセス権」を「作成と削除」にしてください。"_qs;
+}
+
+// The user's own folder of mode 000: its button, clicked, brings the file
+// manager's properties of it up uncovered (the readiness window no longer
+// floats above them, and is stacked below); the instruction names that
+// file manager's labels; leaving the properties for another window (an
+// xterm clicked) brings the readiness window back in front at the top
+// right; going back to the properties puts it behind them again; the
+// access given ends it with status 0 and nothing written.
+void TestAccessPlacesDesktopsE2E::propertiesAreNeverCoveredAndTheWindowComesBack()
+{
+    QFETCH(QByteArray, session);
+    QFETCH(QString, fileManagerClass);
+    QFETCH(QString, instruction);
+    QVERIFY2(enterSession(session), "the desktop session fixture is not running");
+    const QString photos = m_home + u"/kelo-desktops/写真"_qs;
+    QVERIFY(runAsUser(u"mkdir"_qs, {u"-p"_qs, photos}));
+    QVERIFY(runAsUser(u"chmod"_qs, {u"000"_qs, photos}));
+
+    // The other window the user will go to, already open at the bottom
+    // left, out of the way.
+    m_other = std::make_unique<Program>(
+        u"xterm"_qs, QStringList{u"-class"_qs, u"KeloOther"_qs, u"-geometry"_qs, u"40x8+40+560"_qs, u"-e"_qs,
+                                 u"sleep"_qs, u"120"_qs});
+    const quint64 other = waitForWindow(u"KeloOther"_qs, 15000);
+    QVERIFY(other);
+
+    // As with a screen reader on: what the window says is read through
+    // the accessibility bus.
+    m_ready = std::make_unique<QProcess>();
+    m_ready->start(u"setpriv"_qs, asUser(u"env"_qs, {u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"_qs,
+                                                     QStringLiteral(KELO_READY), u"写真="_qs + photos}));
+    const quint64 ready = waitForWindow(ReadyClass, 20000);
+    QVERIFY(ready);
+    QVERIFY(waitUntil([ready] { return windowState(ready).contains("_NET_WM_STATE_ABOVE"); }, 10000));
+
+    // The user clicks the row's button.
+    const QList<QByteArray> box =
+        a11y({u"screen-extents"_qs, ReadyClass, u"push button"_qs, PlaceButton}).simplified().split(' ');
+    QCOMPARE(box.size(), 4);
+    const QPoint button(box[0].toInt() + box[2].toInt() / 2, box[1].toInt() + box[3].toInt() / 2);
+    QVERIFY(clientGeometry(ready).contains(button));
+    QVERIFY(click(button));
+    QElapsedTimer opened;
+    opened.start();
+
+    const bool cameUp = waitUntil([&fileManagerClass] { return !propertiesWindows(fileManagerClass).isEmpty(); });
+    if (!cameUp)
+        grabScreen().save(m_state + u"/no-properties.png"_qs);
+    QVERIFY2(cameUp, "no properties came up");
+    const quint64 properties = propertiesWindows(fileManagerClass).first();
+    // In front and uncovered: the readiness window floats no longer and is
+    // stacked below them.
+    QVERIFY2(waitUntil([properties, ready] { return uncovered(properties, ready); }, 5000),
+             "the readiness window covers the properties; " + describeStacking());
+    QVERIFY(!windowState(ready).contains("_NET_WM_STATE_ABOVE"));
+    const bool focused = waitUntil([properties] { return activeWindow() == properties; }, 3000);
+    qInfo("the properties came up at %d,%d %s", frameGeometry(properties).x(), frameGeometry(properties).y(),
+          focused ? "with the focus" : "without the focus");
+    grabScreen().save(m_state + u"/properties.png"_qs);
+
+    // The user leaves the properties for another window, clicked.
+    QVERIFY(click(clientGeometry(other).center()));
+    QVERIFY(waitUntil([other] { return activeWindow() == other; }, 5000));
+    QVERIFY2(waitUntil([ready, properties, other] { return above(ready, {properties, other}); }, 5000),
+             "leaving the properties did not bring the readiness window back in front; " + describeStacking());
+    QVERIFY(waitUntil([ready] { return windowState(ready).contains("_NET_WM_STATE_ABOVE"); }, 5000));
+    const QRect area = workArea();
+    QVERIFY(!area.isEmpty());
+    // marco gives the window one pixel more than asked on its right.
+    QVERIFY(waitUntil(
+        [ready, &area] {
+            const QRect frame = frameGeometry(ready);
+            return qAbs(frame.top() - (area.top() + ScreenInset)) <= 1
+                && qAbs(frame.right() + 1 - (area.right() + 1 - ScreenInset)) <= 1;
+        },
+        5000));
+    grabScreen().save(m_state + u"/come-back.png"_qs);
+
+    // Back in the properties (a click on the middle of their title bar, away
+    // from its buttons): uncovered again.
+    const QRect propertiesFrame = frameGeometry(properties);
+    QVERIFY(click(QPoint(propertiesFrame.center().x(), (propertiesFrame.top() + clientGeometry(properties).top()) / 2)));
+    QVERIFY2(waitUntil([properties, ready] { return uncovered(properties, ready); }, 5000),
+             "the readiness window covers the properties again; " + describeStacking());
+    // Nemo, started by the bus for the properties alone, quits ten seconds
+    // after the call, and its properties window with it: the steps above
+    // must have seen it the whole time.
+    QVERIFY2(stacking().contains(properties), "the properties closed meanwhile");
+    qInfo("the properties were used for %lld ms", opened.elapsed());
+
+    // The instruction names this file manager's labels.
+    const QJsonObject tree =
+        QJsonDocument::fromJson(a11y({u"tree"_qs, ReadyClass, u"push button"_qs, PlaceButton})).object();
+    QStringList names;
+    collectNames(tree, names);
+    QVERIFY2(names.contains(instruction), qPrintable(names.join(u" | "_qs)));
+
+
+    QVERIFY(runAsUser(u"chmod"_qs, {u"700"_qs, photos}));
+    QVERIFY(m_ready->waitForFinished(5000));
+    QCOMPARE(m_ready->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_ready->exitCode(), 0);
+    QCOMPARE(m_ready->readAllStandardOutput(), QByteArray());
+    QCOMPARE(m_ready->readAllStandardError(), QByteArray());
+    m_ready.reset();
+}
+
+QTEST_GUILESS_MAIN(TestAccessPlacesDesktopsE2E)
+#include "tst_access_places_desktops_e2e.moc"
