@@ -58,6 +58,11 @@ void openInFileManager(AccessPlace place, const AccessReason &reason)
     QDBusConnection bus = sessionBusConnection();
     const std::optional<BusCall> call = fileManagerCall(place, reason, startupIdentifier());
     if (call && bus.isConnected() && answers(bus, call->service)) {
+        const std::optional<FileManager> answering = answeringFileManager();
+        if (answering && answering->needsFolderWindow) {
+            if (const std::optional<BusCall> folder = folderWindowCall(place, reason, startupIdentifier()))
+                send(bus, *folder);
+        }
         send(bus, *call);
         return;
     }

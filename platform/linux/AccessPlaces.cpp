@@ -107,6 +107,14 @@ std::optional<BusCall> fileManagerCall(AccessPlace place, const AccessReason &re
     return std::nullopt;
 }
 
+std::optional<BusCall> folderWindowCall(AccessPlace place, const AccessReason &reason, const QString &startupId)
+{
+    if (place != AccessPlace::FolderProperties)
+        return std::nullopt;
+    return fileManagerMethod(QStringLiteral("ShowItems"),
+                             reason.nearestExisting.isEmpty() ? reason.path : reason.nearestExisting, startupId);
+}
+
 QString fallbackFolderUri(AccessPlace place, const AccessReason &reason)
 {
     // xdg-open opens a file in the program for its type: only folders go

@@ -41,6 +41,12 @@ QString fileUri(const QByteArray &path);
 // None for another place.
 std::optional<BusCall> fileManagerCall(AccessPlace place, const AccessReason &reason, const QString &startupId);
 
+// The call that shows, in a window of the folder that holds it, the item
+// whose properties FolderProperties shows (ShowItems), sent before those
+// to a file manager that would otherwise end under its properties
+// (FileManager::needsFolderWindow). None for another place.
+std::optional<BusCall> folderWindowCall(AccessPlace place, const AccessReason &reason, const QString &startupId);
+
 // The folder that the default file manager is given instead, where no file
 // manager answers on the bus: the parent of the folder whose properties
 // would have been shown, for FolderProperties,

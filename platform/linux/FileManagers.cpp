@@ -42,7 +42,8 @@ const QList<FileManager> &knownFileManagers()
         {QStringLiteral("nemo"),
          {QStringLiteral("Nemo"), QStringLiteral("nemo")},
          QStringLiteral("開いたプロパティの「パーミッション」で、所有者の「フォルダーのアクセス権」を"
-                        "「ファイルの作成と削除」にしてください。")},
+                        "「ファイルの作成と削除」にしてください。"),
+         true},
         {QStringLiteral("caja"),
          {QStringLiteral("Caja"), QStringLiteral("caja")},
          QStringLiteral("開いたプロパティの「アクセス権」で、所有者の「フォルダーのアクセス権」を「作成と削除」にしてください。")},
@@ -65,7 +66,7 @@ FileManager fileManagerFor(const QString &executable, const QList<DesktopEntry> 
                            const std::function<QString(const QString &program)> &resolve)
 {
     const QString program = QFileInfo(executable).fileName();
-    FileManager manager = knownFileManager(program).value_or(FileManager{program.toLower(), {}, {}});
+    FileManager manager = knownFileManager(program).value_or(FileManager{program.toLower(), {}, {}, false});
     const auto add = [&manager](const QString &name) {
         if (!name.isEmpty() && !manager.names.contains(name))
             manager.names.append(name);

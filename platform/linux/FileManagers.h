@@ -24,6 +24,12 @@ struct FileManager {
     // The instruction for its properties window, quoting its labels as it
     // shows them in Japanese; empty for a file manager not known here.
     QString propertiesInstruction;
+    // Whether it ends a while after the bus started it for a properties
+    // window alone, taking the window with it (Nemo, about ten seconds
+    // later: its properties windows don't hold the application), so that
+    // a window of the folder that holds the item is opened first, which
+    // keeps it running.
+    bool needsFolderWindow = false;
 };
 
 // A desktop file, as much of it as tells which program it runs.

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <pwd.h>
@@ -115,6 +116,9 @@ bool above(quint64 window, const QList<quint64> &others)
     return true;
 }
 
+// The folder that holds the folder of each case, in the user's home.
+const QByteArray HeldFolderName = "kelo-desktops";
+
 // The windows of the file manager's class that are neither the desktop
 // (Caja and Nemo draw it in a window of their class) nor the readiness
 // window: its properties.
@@ -123,7 +127,11 @@ QList<quint64> propertiesWindows(const QString &fileManagerClass)
     QList<quint64> found;
     for (const quint64 window : windowsOfClass(fileManagerClass)) {
         const QByteArray type = run(u"xprop"_qs, {u"-id"_qs, QString::number(window), u"_NET_WM_WINDOW_TYPE"_qs});
-        if (!type.contains("_NET_WM_WINDOW_TYPE_DESKTOP") && stacking().contains(window))
+        // A window of the folder that holds the item (Nemo's, opened first
+        // to keep Nemo running) is titled with that folder's name.
+        const QByteArray title = run(u"xprop"_qs, {u"-id"_qs, QString::number(window), u"_NET_WM_NAME"_qs});
+        if (!type.contains("_NET_WM_WINDOW_TYPE_DESKTOP") && !title.contains("= \"" + HeldFolderName + '"')
+            && stacking().contains(window))
             found.append(window);
     }
     return found;
@@ -260,16 +268,23 @@ void TestAccessPlacesDesktopsE2E::propertiesAreNeverCoveredAndTheWindowComesBack
     QTest::addColumn<QByteArray>("session");
     QTest::addColumn<QString>("fileManagerClass");
     QTest::addColumn<QString>("instruction");
+    // Nemo, started by the bus for the properties alone, ends about ten
+    // seconds later and its properties with it, unless a window of the
+    // folder is open: there the properties must outlive that.
+    QTest::addColumn<bool>("outlivesIdleEnd");
     QTest::newRow("Xfce (xfwm4) with Thunar")
         << QByteArray("KELO_E2E_XFCE") << u"Thunar"_qs
         << u"開いたプロパティの「アクセス権」で、所有者の「アクセス権(A)」を「読込と書込」にしてください。"
-           u"「再帰的に変更しますか?」と聞かれたら、「いいえ(N)」でかまいません。"_qs;
+           u"「再帰的に変更しますか?」と聞かれたら、「いいえ(N)」でかまいません。"_qs
+        << false;
     QTest::newRow("Cinnamon (cinnamon) with Nemo")
         << QByteArray("KELO_E2E_CINNAMON") << u"Nemo"_qs
-        << u"開いたプロパティの「パーミッション」で、所有者の「フォルダーのアクセス権」を「ファイルの作成と削除」にしてください。"_qs;
+        << u"開いたプロパティの「パーミッション」で、所有者の「フォルダーのアクセス権」を「ファイルの作成と削除」にしてください。"_qs
+        << true;
     QTest::newRow("MATE (marco) with Caja")
         << QByteArray("KELO_E2E_MATE") << u"Caja"_qs
-        << u"開いたプロパティの「アクセス権」で、所有者の「フォルダーのアクセス権」を「作成と削除」にしてください。"_qs;
+        << u"開いたプロパティの「アクセス権」で、所有者の「フォルダーのアクセス権」を「作成と削除」にしてください。"_qs
+        << false;
 }
 
 // The user's own folder of mode 000: its button, clicked, brings the file
@@ -284,8 +299,9 @@ void TestAccessPlacesDesktopsE2E::propertiesAreNeverCoveredAndTheWindowComesBack
     QFETCH(QByteArray, session);
     QFETCH(QString, fileManagerClass);
     QFETCH(QString, instruction);
+    QFETCH(bool, outlivesIdleEnd);
     QVERIFY2(enterSession(session), "the desktop session fixture is not running");
-    const QString photos = m_home + u"/kelo-desktops/写真"_qs;
+    const QString photos = m_home + u'/' + QString::fromLatin1(HeldFolderName) + u"/写真"_qs;
     QVERIFY(runAsUser(u"mkdir"_qs, {u"-p"_qs, photos}));
     QVERIFY(runAsUser(u"chmod"_qs, {u"000"_qs, photos}));
 
@@ -355,11 +371,14 @@ void TestAccessPlacesDesktopsE2E::propertiesAreNeverCoveredAndTheWindowComesBack
     QVERIFY(click(QPoint(propertiesFrame.center().x(), (propertiesFrame.top() + clientGeometry(properties).top()) / 2)));
     QVERIFY2(waitUntil([properties, ready] { return uncovered(properties, ready); }, 5000),
              "the readiness window covers the properties again; " + describeStacking());
-    // Nemo, started by the bus for the properties alone, quits ten seconds
-    // after the call, and its properties window with it: the steps above
-    // must have seen it the whole time.
     QVERIFY2(stacking().contains(properties), "the properties closed meanwhile");
     qInfo("the properties were used for %lld ms", opened.elapsed());
+    if (outlivesIdleEnd) {
+        // Past the moment Nemo would have ended (about ten seconds after
+        // it was started; fifteen leaves room), the properties are there.
+        QTest::qWait(int(std::max<qint64>(0, 15000 - opened.elapsed())));
+        QVERIFY2(stacking().contains(properties), "the properties closed with the file manager");
+    }
 
     // The instruction names this file manager's labels.
     const QJsonObject tree =

@@ -23,6 +23,8 @@ private slots:
     void fileManagerShowsThePlace_data();
     void fileManagerShowsThePlace();
     void nothingButTheFileManagerPlacesGoesToIt();
+    void folderWindowShowsTheItemOfTheProperties_data();
+    void folderWindowShowsTheItemOfTheProperties();
     void fallbackOpensOnlyFolders_data();
     void fallbackOpensOnlyFolders();
     void gnomeSettingsChoosesTheApplication();
@@ -109,6 +111,49 @@ void TestAccessPlaces::nothingButTheFileManagerPlacesGoesToIt()
     reason.path = "/home/other/x";
     QVERIFY(!platform::fileManagerCall(AccessPlace::Nothing, reason, {}));
     QVERIFY(!platform::fileManagerCall(AccessPlace::ApplicationPermissions, reason, {}));
+}
+
+void TestAccessPlaces::folderWindowShowsTheItemOfTheProperties_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("nearestExisting");
+    QTest::addColumn<QString>("uri"); // empty: no call
+    const int properties = int(AccessPlace::FolderProperties);
+    QTest::newRow("own folder: shown in its parent")
+        << properties << QByteArray("/home/u/写真") << QByteArray("/home/u/写真")
+        << u"file:///home/u/%E5%86%99%E7%9C%9F"_qs;
+    QTest::newRow("closed parent: that parent, shown in its own")
+        << properties << QByteArray("/home/u/closed/写真") << QByteArray("/home/u/closed") << u"file:///home/u/closed"_qs;
+    QTest::newRow("drive not connected: none") << int(AccessPlace::FileManager) << QByteArray("/media/u/SD")
+                                               << QByteArray("/media/u") << QString();
+    QTest::newRow("another user's: none") << int(AccessPlace::Nothing) << QByteArray("/home/other/x")
+                                          << QByteArray("/home/other/x") << QString();
+    QTest::newRow("sandbox: none") << int(AccessPlace::ApplicationPermissions) << QByteArray("/srv/x")
+                                   << QByteArray("/srv/x") << QString();
+}
+
+void TestAccessPlaces::folderWindowShowsTheItemOfTheProperties()
+{
+    QFETCH(int, place);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, nearestExisting);
+    QFETCH(QString, uri);
+    AccessReason reason;
+    reason.path = path;
+    reason.nearestExisting = nearestExisting;
+    const std::optional<platform::BusCall> call = platform::folderWindowCall(AccessPlace(place), reason, u"_TIME7"_qs);
+    QCOMPARE(bool(call), !uri.isEmpty());
+    if (!call)
+        return;
+    QCOMPARE(call->service, u"org.freedesktop.FileManager1"_qs);
+    QCOMPARE(call->method, u"ShowItems"_qs);
+    QCOMPARE(call->arguments.at(0).toStringList(), QStringList{uri});
+    QCOMPARE(call->arguments.at(1).toString(), u"_TIME7"_qs);
+    // The same item as the properties shown after it.
+    const std::optional<platform::BusCall> properties = platform::fileManagerCall(AccessPlace(place), reason, {});
+    QVERIFY(properties);
+    QCOMPARE(properties->arguments.at(0), call->arguments.at(0));
 }
 
 void TestAccessPlaces::fallbackOpensOnlyFolders_data()
