@@ -173,6 +173,8 @@ private slots:
     void cleanup();
     void propertiesAreNeverCoveredAndTheWindowComesBack_data();
     void propertiesAreNeverCoveredAndTheWindowComesBack();
+    void pickerIsCentredInFrontAndClosesEmpty_data();
+    void pickerIsCentredInFrontAndClosesEmpty();
 
 private:
     // Makes the session of `variable`'s state directory the one worked in.
@@ -395,6 +397,45 @@ void TestAccessPlacesDesktopsE2E::propertiesAreNeverCoveredAndTheWindowComesBack
     QCOMPARE(m_ready->readAllStandardOutput(), QByteArray());
     QCOMPARE(m_ready->readAllStandardError(), QByteArray());
     m_ready.reset();
+}
+
+void TestAccessPlacesDesktopsE2E::pickerIsCentredInFrontAndClosesEmpty_data()
+{
+    QTest::addColumn<QByteArray>("session");
+    QTest::newRow("Xfce (xfwm4)") << QByteArray("KELO_E2E_XFCE");
+    QTest::newRow("Cinnamon (cinnamon)") << QByteArray("KELO_E2E_CINNAMON");
+    QTest::newRow("MATE (marco)") << QByteArray("KELO_E2E_MATE");
+}
+
+// The picker, started as the session's user: its frame centred on the
+// work area (the screen less the panels), the active window, and closed
+// with the window manager's close it ends with status 0 and prints
+// nothing.
+void TestAccessPlacesDesktopsE2E::pickerIsCentredInFrontAndClosesEmpty()
+{
+    QFETCH(QByteArray, session);
+    QVERIFY2(enterSession(session), "the desktop session fixture is not running");
+    QProcess picker;
+    picker.start(u"setpriv"_qs, asUser(QStringLiteral(KELO_DROP), {}));
+    const quint64 window = waitForWindow(u"KeloDrop"_qs, 20000);
+    QVERIFY(window);
+    const QRect area = workArea();
+    QVERIFY(!area.isEmpty());
+    // Within a pixel: an odd difference of sizes has no middle.
+    QVERIFY2(waitUntil(
+                 [window, &area] {
+                     const QPoint offset = frameGeometry(window).center() - area.center();
+                     return qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1;
+                 },
+                 5000),
+             describeStacking().constData());
+    QVERIFY(waitUntil([window] { return activeWindow() == window; }, 5000));
+    QVERIFY(closeThroughWindowManager(window));
+    QVERIFY(picker.waitForFinished(10000));
+    QCOMPARE(picker.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(picker.exitCode(), 0);
+    QCOMPARE(picker.readAllStandardOutput(), QByteArray());
+    QCOMPARE(picker.readAllStandardError(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestAccessPlacesDesktopsE2E)
