@@ -5,6 +5,7 @@
 // handler. The readiness window must never cover the properties it opened,
 // must come back in front at the top right when the user leaves them, and
 // must name the labels that file manager shows.
+#include "SessionUser.h"
 #include "XSession.h"
 
 #include <QDeadlineTimer>
@@ -34,17 +35,6 @@ const QString ReadyClass = QStringLiteral("KeloReady");
 const QString PlaceButton = QStringLiteral("プロパティを開く");
 // The readiness window's distance from the work area's top-right corner.
 constexpr int ScreenInset = 16;
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 QString stateDir(const QByteArray &variable)
 {
@@ -179,17 +169,13 @@ private slots:
 private:
     // Makes the session of `variable`'s state directory the one worked in.
     bool enterSession(const QByteArray &variable);
-    // `program` as the session's user, in the session, in Japanese.
-    QStringList asUser(const QString &program, const QStringList &arguments) const;
-    bool runAsUser(const QString &program, const QStringList &arguments) const;
     // What a11y_client.py prints, run as the user (empty on failure).
     QByteArray a11y(const QStringList &arguments) const;
     // Clicks `point` on screen, as a user does.
     static bool click(const QPoint &point);
 
     QString m_state;
-    QString m_user;
-    QString m_home;
+    SessionUser m_user;
     std::unique_ptr<QProcess> m_ready;
     std::unique_ptr<Program> m_other;
 };
@@ -221,37 +207,14 @@ bool TestAccessPlacesDesktopsE2E::enterSession(const QByteArray &variable)
 {
     m_state = stateDir(variable);
     qputenv("KELO_E2E_STATE", QFile::encodeName(m_state));
-    m_user = readLine(m_state + u"/user"_qs);
-    const struct passwd *entry = m_user.isEmpty() ? nullptr : ::getpwnam(QFile::encodeName(m_user).constData());
-    m_home = entry ? QFile::decodeName(entry->pw_dir) : QString();
-    return !m_state.isEmpty() && QFile::exists(m_state + u"/env"_qs) && entry;
-}
-
-QStringList TestAccessPlacesDesktopsE2E::asUser(const QString &program, const QStringList &arguments) const
-{
-    QStringList words{u"--reuid"_qs, m_user, u"--regid"_qs, m_user, u"--init-groups"_qs, u"env"_qs, u"-i"_qs,
-                      u"HOME="_qs + m_home, u"USER="_qs + m_user, u"PATH=/usr/local/bin:/usr/bin:/bin"_qs};
-    QFile env(m_state + u"/env"_qs);
-    if (env.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : env.readAll().split('\n')) {
-            if (!line.trimmed().isEmpty())
-                words.append(QString::fromUtf8(line.trimmed()));
-        }
-    }
-    return words + QStringList{program} + arguments;
-}
-
-bool TestAccessPlacesDesktopsE2E::runAsUser(const QString &program, const QStringList &arguments) const
-{
-    QProcess process;
-    process.start(u"setpriv"_qs, asUser(program, arguments));
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    m_user = SessionUser(readLine(m_state + u"/user"_qs));
+    return !m_state.isEmpty() && QFile::exists(m_state + u"/env"_qs) && m_user.exists();
 }
 
 QByteArray TestAccessPlacesDesktopsE2E::a11y(const QStringList &arguments) const
 {
     QProcess client;
-    client.start(u"setpriv"_qs, asUser(u"/usr/bin/python3"_qs, QStringList{QStringLiteral(KELO_A11Y_CLIENT)} + arguments));
+    client.start(u"setpriv"_qs, m_user.arguments(u"/usr/bin/python3"_qs, QStringList{QStringLiteral(KELO_A11Y_CLIENT)} + arguments));
     if (!client.waitForFinished(30000) || client.exitCode() != 0) {
         qWarning().noquote() << "a11y_client" << arguments.join(u' ') << client.readAllStandardError();
         return {};
@@ -303,9 +266,12 @@ void TestAccessPlacesDesktopsE2E::propertiesAreNeverCoveredAndTheWindowComesBack
     QFETCH(QString, instruction);
     QFETCH(bool, outlivesIdleEnd);
     QVERIFY2(enterSession(session), "the desktop session fixture is not running");
-    const QString photos = m_home + u'/' + QString::fromLatin1(HeldFolderName) + u"/写真"_qs;
-    QVERIFY(runAsUser(u"mkdir"_qs, {u"-p"_qs, photos}));
-    QVERIFY(runAsUser(u"chmod"_qs, {u"000"_qs, photos}));
+    if (!m_user.canRun(QStringLiteral(KELO_READY)))
+        QSKIP("an ordinary user cannot reach the built programs: the build lies in a folder only its owner may enter "
+              "(scripts/test builds elsewhere then)");
+    const QString photos = m_user.home() + u'/' + QString::fromLatin1(HeldFolderName) + u"/写真"_qs;
+    QVERIFY(m_user.run(u"mkdir"_qs, {u"-p"_qs, photos}));
+    QVERIFY(m_user.run(u"chmod"_qs, {u"000"_qs, photos}));
 
     // The other window the user will go to, already open at the bottom
     // left, out of the way.
@@ -318,7 +284,7 @@ void TestAccessPlacesDesktopsE2E::propertiesAreNeverCoveredAndTheWindowComesBack
     // As with a screen reader on: what the window says is read through
     // the accessibility bus.
     m_ready = std::make_unique<QProcess>();
-    m_ready->start(u"setpriv"_qs, asUser(u"env"_qs, {u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"_qs,
+    m_ready->start(u"setpriv"_qs, m_user.arguments(u"env"_qs, {u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"_qs,
                                                      QStringLiteral(KELO_READY), u"写真="_qs + photos}));
     const quint64 ready = waitForWindow(ReadyClass, 20000);
     QVERIFY(ready);
@@ -390,7 +356,7 @@ void TestAccessPlacesDesktopsE2E::propertiesAreNeverCoveredAndTheWindowComesBack
     QVERIFY2(names.contains(instruction), qPrintable(names.join(u" | "_qs)));
 
 
-    QVERIFY(runAsUser(u"chmod"_qs, {u"700"_qs, photos}));
+    QVERIFY(m_user.run(u"chmod"_qs, {u"700"_qs, photos}));
     QVERIFY(m_ready->waitForFinished(5000));
     QCOMPARE(m_ready->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_ready->exitCode(), 0);
@@ -415,8 +381,11 @@ void TestAccessPlacesDesktopsE2E::pickerIsCentredInFrontAndClosesEmpty()
 {
     QFETCH(QByteArray, session);
     QVERIFY2(enterSession(session), "the desktop session fixture is not running");
+    if (!m_user.canRun(QStringLiteral(KELO_READY)))
+        QSKIP("an ordinary user cannot reach the built programs: the build lies in a folder only its owner may enter "
+              "(scripts/test builds elsewhere then)");
     QProcess picker;
-    picker.start(u"setpriv"_qs, asUser(QStringLiteral(KELO_DROP), {}));
+    picker.start(u"setpriv"_qs, m_user.arguments(QStringLiteral(KELO_DROP), {}));
     const quint64 window = waitForWindow(u"KeloDrop"_qs, 20000);
     QVERIFY(window);
     const QRect area = workArea();

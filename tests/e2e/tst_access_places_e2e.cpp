@@ -55,18 +55,6 @@ QString windowName(quint64 window)
     return QString::fromUtf8(run(u"xdotool"_qs, {u"getwindowname"_qs, QString::number(window)}).trimmed());
 }
 
-// Polls until `condition` holds or `timeoutMs` passes.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 } // namespace
 
 class TestAccessPlacesE2E : public QObject {

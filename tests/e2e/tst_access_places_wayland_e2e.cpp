@@ -3,6 +3,7 @@
 // desktops' compositors: GNOME Files under mutter, Dolphin under KWin, each
 // the one file manager on the session's bus. The readiness window runs on
 // XWayland; the file managers are native Wayland clients.
+#include "SessionUser.h"
 #include "XSession.h"
 
 #include <QDeadlineTimer>
@@ -26,17 +27,6 @@ namespace {
 
 const QString ReadyClass = QStringLiteral("KeloReady");
 const QString UserName = QStringLiteral(KELO_E2E_USER);
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 // Makes the session named by the test row the one the e2e helpers work in.
 bool enterSession(const QByteArray &variable)
@@ -73,12 +63,7 @@ private slots:
     void ownClosedFolderShowsItsPropertiesAndComesBack();
 
 private:
-    // `program` as the user, in the session entered, in Japanese.
-    QStringList asUser(const QString &program, const QStringList &arguments) const;
-    bool runAsUser(const QString &program, const QStringList &arguments) const;
-
-    uint m_uid = 0;
-    QString m_home;
+    SessionUser m_user;
     std::unique_ptr<QProcess> m_ready;
     qint64 m_placeProcess = 0;
 };
@@ -87,13 +72,9 @@ void TestAccessPlacesWaylandE2E::initTestCase()
 {
     if (::geteuid() != 0)
         QSKIP("an ordinary user's session needs root to make the user");
-    const struct passwd *entry = ::getpwnam(QFile::encodeName(UserName).constData());
-    QVERIFY2(entry, "the user's session fixture made no user");
-    m_uid = entry->pw_uid;
-    m_home = QFile::decodeName(entry->pw_dir);
-    if (QProcess::execute(u"setpriv"_qs, {u"--reuid"_qs, QString::number(m_uid), u"--regid"_qs, UserName,
-                                           u"--init-groups"_qs, u"test"_qs, u"-x"_qs, QStringLiteral(KELO_READY)})
-        != 0)
+    m_user = SessionUser(UserName);
+    QVERIFY2(m_user.exists(), "the user's session fixture made no user");
+    if (!m_user.canRun(QStringLiteral(KELO_READY)))
         QSKIP("an ordinary user cannot reach the built programs: the build lies in a folder only its owner may enter "
               "(scripts/test builds elsewhere then)");
 }
@@ -108,28 +89,6 @@ void TestAccessPlacesWaylandE2E::cleanup()
     if (m_placeProcess > 0)
         ::kill(static_cast<pid_t>(m_placeProcess), SIGTERM);
     m_placeProcess = 0;
-}
-
-QStringList TestAccessPlacesWaylandE2E::asUser(const QString &program, const QStringList &arguments) const
-{
-    QStringList words{u"--reuid"_qs, QString::number(m_uid), u"--regid"_qs, UserName, u"--init-groups"_qs,
-                      u"env"_qs, u"-i"_qs, u"HOME="_qs + m_home, u"USER="_qs + UserName,
-                      u"PATH=/usr/local/bin:/usr/bin:/bin"_qs, u"LANG=ja_JP.UTF-8"_qs};
-    QFile env(QFile::decodeName(qgetenv("KELO_E2E_STATE")) + u"/env"_qs);
-    if (env.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : env.readAll().split('\n')) {
-            if (!line.trimmed().isEmpty())
-                words.append(QString::fromUtf8(line.trimmed()));
-        }
-    }
-    return words + QStringList{program} + arguments;
-}
-
-bool TestAccessPlacesWaylandE2E::runAsUser(const QString &program, const QStringList &arguments) const
-{
-    QProcess process;
-    process.start(u"setpriv"_qs, asUser(program, arguments));
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 void TestAccessPlacesWaylandE2E::ownClosedFolderShowsItsPropertiesAndComesBack_data()
@@ -150,12 +109,12 @@ void TestAccessPlacesWaylandE2E::ownClosedFolderShowsItsPropertiesAndComesBack()
     QFETCH(QByteArray, session);
     QFETCH(QString, fileManager);
     QVERIFY2(enterSession(session), "the user's Wayland session fixture is not running");
-    const QString photos = m_home + u"/kelo-wayland/写真 "_qs + fileManager;
-    QVERIFY(runAsUser(u"mkdir"_qs, {u"-p"_qs, photos}));
-    QVERIFY(runAsUser(u"chmod"_qs, {u"000"_qs, photos}));
+    const QString photos = m_user.home() + u"/kelo-wayland/写真 "_qs + fileManager;
+    QVERIFY(m_user.run(u"mkdir"_qs, {u"-p"_qs, photos}));
+    QVERIFY(m_user.run(u"chmod"_qs, {u"000"_qs, photos}));
 
     m_ready = std::make_unique<QProcess>();
-    m_ready->start(u"setpriv"_qs, asUser(QStringLiteral(KELO_READY), {u"写真="_qs + photos}));
+    m_ready->start(u"setpriv"_qs, m_user.arguments(QStringLiteral(KELO_READY), {u"写真="_qs + photos}));
     const quint64 window = waitForWindow(ReadyClass, 20000);
     QVERIFY(window);
     const QRect screen = grabScreen().rect();
@@ -170,7 +129,7 @@ void TestAccessPlacesWaylandE2E::ownClosedFolderShowsItsPropertiesAndComesBack()
     QVERIFY(waitUntil([window] { return activeWindow() == window; }, 5000));
     QVERIFY(input({u"key"_qs, u"space"_qs}));
 
-    QVERIFY(waitUntil([this, &fileManager] { return (m_placeProcess = usersProcess(fileManager, m_uid)) != 0; }));
+    QVERIFY(waitUntil([this, &fileManager] { return (m_placeProcess = usersProcess(fileManager, m_user.uid())) != 0; }));
     // Its window comes up in the middle, and active: no XWayland window is.
     QVERIFY(waitUntil([&probe, &before] { return grabScreen().pixelColor(probe) != before; }));
     QVERIFY2(waitUntil([window] { return activeWindow() != window; }, 5000), "the properties did not come to the front");
@@ -189,7 +148,7 @@ void TestAccessPlacesWaylandE2E::ownClosedFolderShowsItsPropertiesAndComesBack()
                    u"0.1"_qs, u"click"_qs, u"1"_qs}));
     QVERIFY2(waitUntil([] { return windowVisible(ReadyClass); }, 10000), "leaving the properties brought nothing back");
 
-    QVERIFY(runAsUser(u"chmod"_qs, {u"700"_qs, photos}));
+    QVERIFY(m_user.run(u"chmod"_qs, {u"700"_qs, photos}));
     QVERIFY(m_ready->waitForFinished(5000));
     QCOMPARE(m_ready->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_ready->exitCode(), 0);

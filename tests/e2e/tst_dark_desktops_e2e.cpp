@@ -44,17 +44,6 @@ bool windowManagerRuns()
         .contains("window id");
 }
 
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 // The session of one desktop: scripts/xsession's display, bus and portal
 // (named to the e2e helpers through KELO_E2E_STATE), and the desktop's own
 // programs on them.

@@ -4,6 +4,7 @@
 // the file manager (scripts/tsession). Where each window stands, whether
 // it floats and which one is on top are read from the window manager's
 // own tree (GET_TREE through i3-msg, which speaks to sway too).
+#include "SessionUser.h"
 #include "XSession.h"
 
 #include <QDeadlineTimer>
@@ -30,17 +31,6 @@ const QString DropClass = QStringLiteral("KeloDrop");
 const QString OtherClass = QStringLiteral("KeloOtherApp");
 const QString UserName = QStringLiteral(KELO_TILING_USER);
 constexpr int Inset = 16;
-
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 QString sessionValue(const QString &name)
 {
@@ -170,12 +160,8 @@ private slots:
 
 private:
     static void sessions();
-    QStringList asUser(const QString &program, const QStringList &arguments) const;
-    bool runAsUser(const QString &program, const QStringList &arguments) const;
-    void startAsUser(QProcess &process, const QString &program, const QStringList &arguments) const;
 
-    uint m_uid = 0;
-    QString m_home;
+    SessionUser m_user;
     std::unique_ptr<QProcess> m_program;
     std::unique_ptr<QProcess> m_other;
 };
@@ -184,10 +170,11 @@ void TestTilingE2E::initTestCase()
 {
     if (::geteuid() != 0)
         QSKIP("an ordinary user's session needs root to make the user");
-    const struct passwd *entry = ::getpwnam(QFile::encodeName(UserName).constData());
-    QVERIFY2(entry, "the session fixtures made no user");
-    m_uid = entry->pw_uid;
-    m_home = QFile::decodeName(entry->pw_dir);
+    m_user = SessionUser(UserName);
+    QVERIFY2(m_user.exists(), "the session fixtures made no user");
+    if (!m_user.canRun(QStringLiteral(KELO_READY)))
+        QSKIP("an ordinary user cannot reach the built programs: the build lies in a folder only its owner may enter "
+              "(scripts/test builds elsewhere then)");
 }
 
 void TestTilingE2E::cleanup()
@@ -211,33 +198,6 @@ void TestTilingE2E::sessions()
     QTest::addColumn<QByteArray>("session");
     QTest::newRow("i3") << QByteArray("KELO_E2E_I3");
     QTest::newRow("sway") << QByteArray("KELO_E2E_SWAY");
-}
-
-QStringList TestTilingE2E::asUser(const QString &program, const QStringList &arguments) const
-{
-    QStringList words{u"--reuid"_qs, QString::number(m_uid), u"--regid"_qs, UserName, u"--init-groups"_qs,
-                      u"env"_qs, u"-i"_qs, u"HOME="_qs + m_home, u"USER="_qs + UserName,
-                      u"PATH=/usr/local/bin:/usr/bin:/bin"_qs, u"LANG=ja_JP.UTF-8"_qs};
-    QFile env(qEnvironmentVariable("KELO_E2E_STATE") + u"/env"_qs);
-    if (env.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : env.readAll().split('\n')) {
-            if (!line.trimmed().isEmpty())
-                words.append(QString::fromUtf8(line.trimmed()));
-        }
-    }
-    return words + QStringList{program} + arguments;
-}
-
-bool TestTilingE2E::runAsUser(const QString &program, const QStringList &arguments) const
-{
-    QProcess process;
-    process.start(u"setpriv"_qs, asUser(program, arguments));
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-void TestTilingE2E::startAsUser(QProcess &process, const QString &program, const QStringList &arguments) const
-{
-    process.start(u"setpriv"_qs, asUser(program, arguments));
 }
 
 void TestTilingE2E::readinessFloatsAtTopRightAndComesBack_data()
@@ -265,12 +225,12 @@ void TestTilingE2E::readinessFloatsAtTopRightAndComesBack()
     qputenv("KELO_E2E_STATE", state);
     QVERIFY2(!state.isEmpty() && QFile::exists(QFile::decodeName(state) + u"/env"_qs),
              "the session fixture is not running");
-    const QString photos = m_home + u"/kelo-tiling/写真 "_qs + QString::fromUtf8(QTest::currentDataTag());
-    QVERIFY(runAsUser(u"mkdir"_qs, {u"-p"_qs, photos}));
-    QVERIFY(runAsUser(u"chmod"_qs, {u"000"_qs, photos}));
+    const QString photos = m_user.home() + u"/kelo-tiling/写真 "_qs + QString::fromUtf8(QTest::currentDataTag());
+    QVERIFY(m_user.run(u"mkdir"_qs, {u"-p"_qs, photos}));
+    QVERIFY(m_user.run(u"chmod"_qs, {u"000"_qs, photos}));
 
     m_program = std::make_unique<QProcess>();
-    startAsUser(*m_program, QStringLiteral(KELO_READY), {u"写真="_qs + photos});
+    m_user.start(*m_program, QStringLiteral(KELO_READY), {u"写真="_qs + photos});
     QVERIFY(waitForWindow(ReadyClass, 20000));
     std::optional<Placed> ready;
     QVERIFY2(waitUntil([&ready] { return (ready = windowOf(ReadyClass)) && atTopRight(*ready); }),
@@ -303,7 +263,7 @@ void TestTilingE2E::readinessFloatsAtTopRightAndComesBack()
     }
 
     m_other = std::make_unique<QProcess>();
-    startAsUser(*m_other, u"xterm"_qs, {u"-class"_qs, OtherClass, u"-e"_qs, u"sleep"_qs, u"120"_qs});
+    m_user.start(*m_other, u"xterm"_qs, {u"-class"_qs, OtherClass, u"-e"_qs, u"sleep"_qs, u"120"_qs});
     std::optional<Placed> other;
     QVERIFY(waitUntil([&other] { return (other = windowOf(OtherClass)).has_value(); }));
     // Clicked where no floating window lies: the bottom-left corner.
@@ -318,7 +278,7 @@ void TestTilingE2E::readinessFloatsAtTopRightAndComesBack()
              }),
              "leaving the properties did not bring the readiness window back on top");
 
-    QVERIFY(runAsUser(u"chmod"_qs, {u"700"_qs, photos}));
+    QVERIFY(m_user.run(u"chmod"_qs, {u"700"_qs, photos}));
     QVERIFY(m_program->waitForFinished(5000));
     QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program->exitCode(), 0);
@@ -344,7 +304,7 @@ void TestTilingE2E::pickerFloatsCentred()
     QVERIFY2(!state.isEmpty() && QFile::exists(QFile::decodeName(state) + u"/env"_qs),
              "the session fixture is not running");
     m_program = std::make_unique<QProcess>();
-    startAsUser(*m_program, QStringLiteral(KELO_DROP), {});
+    m_user.start(*m_program, QStringLiteral(KELO_DROP), {});
     QVERIFY(waitForWindow(DropClass, 20000));
     std::optional<Placed> picker;
     QVERIFY2(waitUntil([&picker] {

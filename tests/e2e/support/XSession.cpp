@@ -411,4 +411,15 @@ QByteArray makeFile(const QString &folder, const QByteArray &name)
     return path;
 }
 
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
 } // namespace e2e

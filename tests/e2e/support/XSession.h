@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Fails the running test unless `program` ends by itself within
 // `timeoutMs`, with status 0, exactly `expected` on stdout and nothing on
 // stderr.
@@ -73,6 +75,10 @@ struct Program {
 // Runs a command on the test display and returns its stdout; `ok` tells
 // whether it ended with status 0.
 QByteArray run(const QString &program, const QStringList &arguments, bool *ok = nullptr, int timeoutMs = 10000);
+
+// Polls `condition` every 50 ms until it holds (true) or `timeoutMs` has
+// passed (false): what a test waits for on another program.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 20000);
 
 // xdotool with the given arguments, on the programs' display (windows are
 // found and activated there); true when it succeeded.
