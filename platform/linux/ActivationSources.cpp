@@ -47,7 +47,8 @@ bool waylandSession()
 // - none of these: no activation is ever reported.
 void watchDesktopActivations()
 {
-    if (!qGuiApp)
+    // A program (or test) with no GUI application has no windows to watch.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     // Off-screen there is no desktop whose switches could concern us.
     const QString platformName = QGuiApplication::platformName();
