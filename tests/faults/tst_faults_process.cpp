@@ -290,6 +290,22 @@ private slots:
             while (!(caught = catches(pid, signal)) && clock.elapsed() < 10000)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             ::kill(pid, signal);
+#if defined(__SANITIZE_THREAD__)
+            // ThreadSanitizer holds back a signal that comes just before the
+            // thread enters a wait (seen: the picker's event loop then slept
+            // 30 s with it pending). A second one, sent while the program
+            // waits, is handled at once; a program that ignores signals
+            // ignores both.
+            const auto ended = [pid] {
+                const QByteArray stat = procFile(pid, "stat");
+                return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2).startsWith('Z');
+            };
+            clock.restart();
+            while (!ended() && clock.elapsed() < 2000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!ended())
+                ::kill(pid, signal);
+#endif
         };
         const Spawned run = spawn(program, arguments, options);
         QVERIFY2(caught, "the signal was never handled");
