@@ -16,6 +16,7 @@
 #include <QDBusServiceWatcher>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -66,7 +67,10 @@ public:
         m_portalOwner.addWatchedService(PortalService);
         connect(&m_portalOwner, &QDBusServiceWatcher::serviceOwnerChanged, this,
                 [this](const QString &, const QString &oldOwner, const QString &) {
-                    if (!m_taker.isEmpty() && oldOwner == m_taker)
+                    if (oldOwner.isEmpty())
+                        return;
+                    m_goneOwners.insert(oldOwner);
+                    if (oldOwner == m_taker)
                         portalLost();
                 });
 
@@ -83,9 +87,14 @@ public:
                 return;
             }
             m_limit.stop();
-            // The portal's owner at this moment, by its unique name: it may
-            // be one the call itself started.
+            // Who took the request, by its unique name: the owner of the
+            // portal's name now, perhaps one the call itself started.
             m_taker = answer.reply().service();
+            // Gone already, should its leaving have been read first.
+            if (m_goneOwners.contains(m_taker)) {
+                portalLost();
+                return;
+            }
             // An older portal may not follow the token: listen where it says.
             if (reply.value().path() != m_request)
                 listenAt(reply.value().path());
@@ -180,6 +189,7 @@ private:
     QTimer m_limit;
     QDBusServiceWatcher m_portalOwner;
     QString m_taker; // the unique name of the portal's owner that took the request
+    QSet<QString> m_goneOwners; // owners of the portal's name that left it since the call
     bool m_done = false;
 };
 
