@@ -2,6 +2,7 @@
 
 #include "platform/desktop/DesktopFolderChooser.h"
 #include "platform/desktop/UserDefaults.h"
+#include "platform/files/ChosenFolder.h"
 #include "platform/text/PhraseLabel.h"
 
 #include <QDialog>
@@ -125,6 +126,11 @@ void FolderChooser::end(std::optional<QUrl> folder)
     m_ended = true;
     m_desktop = nullptr;
     deleteLater();
+    // Whichever chooser answered, an answer that names no local folder (a
+    // file, a device, a name cut by a NUL, a path that climbs with "..")
+    // ends the choice as a cancel does.
+    if (folder && !isChosenFolder(*folder))
+        folder.reset();
     // Remembered before the completion, which may well end the process.
     if (folder)
         setString(LastFolderKey, folder->toLocalFile());

@@ -83,7 +83,10 @@ private:
 
 // Puts up a folder chooser attached to `parent` and returns at once.
 // `completion` runs on the main thread when the chooser ends, with the
-// chosen folder (a local file URL) on confirm and nothing on cancel.
+// chosen folder (a local file URL) on confirm and nothing on cancel. An
+// answer that names no existing local folder (isChosenFolder) counts as a
+// cancel, and so does a desktop chooser whose portal goes away before it
+// answers.
 FolderChooser *chooseFolder(QWidget &parent, const QString &message, const QString &prompt,
                             FolderChooser::Completion completion);
 

@@ -13,8 +13,10 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -57,6 +59,21 @@ public:
         call << parentWindowHandle(QGuiApplication::platformName(), window.window()->winId()) << request.message
              << options;
 
+        // Watched from before the call, so that no change of the portal's
+        // owner goes unseen: one that dies after taking the request takes its
+        // chooser with it, and no Response will come.
+        m_portalOwner.setConnection(m_bus);
+        m_portalOwner.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+        m_portalOwner.addWatchedService(PortalService);
+        connect(&m_portalOwner, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString &, const QString &oldOwner, const QString &) {
+                    if (oldOwner.isEmpty())
+                        return;
+                    m_goneOwners.insert(oldOwner);
+                    if (oldOwner == m_taker)
+                        portalLost();
+                });
+
         m_limit.setSingleShot(true);
         m_limit.callOnTimeout(this, [this] { giveUp(); });
         m_limit.start(request.answerLimit);
@@ -70,6 +87,14 @@ public:
                 return;
             }
             m_limit.stop();
+            // Who took the request, by its unique name: the owner of the
+            // portal's name now, perhaps one the call itself started.
+            m_taker = answer.reply().service();
+            // Gone already, should its leaving have been read first.
+            if (m_goneOwners.contains(m_taker)) {
+                portalLost();
+                return;
+            }
             // An older portal may not follow the token: listen where it says.
             if (reply.value().path() != m_request)
                 listenAt(reply.value().path());
@@ -130,6 +155,16 @@ private:
         emit unavailable();
     }
 
+    // The portal's owner went away with the request: the choice ends as a
+    // cancel does, so that the next press asks again.
+    void portalLost()
+    {
+        if (m_done)
+            return;
+        finishWithout();
+        emit cancelled();
+    }
+
 private slots:
     // The whole message: its arguments are read here rather than matched
     // against a signature by QtDBus.
@@ -152,6 +187,9 @@ private:
     QDBusConnection m_bus;
     QString m_request;
     QTimer m_limit;
+    QDBusServiceWatcher m_portalOwner;
+    QString m_taker; // the unique name of the portal's owner that took the request
+    QSet<QString> m_goneOwners; // owners of the portal's name that left it since the call
     bool m_done = false;
 };
 

@@ -7,12 +7,14 @@
 #include "platform/application/Application.h"
 #include "platform/desktop/FolderChooser.h"
 #include "tests/PrivateHome.h"
+#include "tests/StandInPortal.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
@@ -40,42 +42,6 @@ enum class Portal {
     ConfirmsRemote,  // handle, then Response 0 with a folder on another machine
 };
 
-// A session bus with no services to start: only what the test puts there.
-class PrivateBus {
-public:
-    explicit PrivateBus(const QTemporaryDir &dir)
-    {
-        // The system's session configuration, with a folder of services
-        // that holds none in place of the standard ones.
-        QFile standard(QStringLiteral("/usr/share/dbus-1/session.conf"));
-        const QString config = dir.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (!standard.open(QIODevice::ReadOnly) || !file.open(QIODevice::WriteOnly))
-            return;
-        file.write(standard.readAll().replace(
-            "<standard_session_servicedirs />",
-            "<servicedir>" + QFile::encodeName(dir.filePath(QStringLiteral("no-services"))) + "</servicedir>"));
-        file.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                        QStringLiteral("--config-file=") + config});
-        if (m_daemon.waitForReadyRead(10000))
-            m_address = m_daemon.readLine().trimmed();
-    }
-
-    ~PrivateBus()
-    {
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
-    }
-
-    QByteArray address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QByteArray m_address;
-};
-
 // The test's portal: OpenFile as the row says.
 class FileChooserPortal : public QDBusAbstractAdaptor {
     Q_OBJECT
@@ -89,6 +55,9 @@ public:
 
     QString parentWindow;
     QVariantMap options;
+    // The folder a confirming chooser answers with: one that exists, as an
+    // answer naming no folder is no choice.
+    static inline QString s_folderUri;
 
 public slots:
     QDBusObjectPath OpenFile(const QString &parent, const QString &, const QVariantMap &given,
@@ -115,8 +84,7 @@ private:
         QDBusMessage response =
             QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         QVariantMap results;
-        const QString uri = m_how == Portal::ConfirmsRemote ? QStringLiteral("file://server/photos")
-                                                            : QStringLiteral("file:///tmp/%E5%86%99%E7%9C%9F");
+        const QString uri = m_how == Portal::ConfirmsRemote ? QStringLiteral("file://server/photos") : s_folderUri;
         results.insert(QStringLiteral("uris"), QStringList{uri});
         response << uint(m_how == Portal::Cancels ? 1 : 0) << results;
         m_bus.send(response);
@@ -149,6 +117,10 @@ private slots:
         QVERIFY2(!m_address.isEmpty(), "no private session bus");
         QVERIFY(QDBusConnection::sessionBus().isConnected());
         platform::FolderChooser::setAnswerLimit(300ms);
+        QVERIFY(QDir::home().mkpath(QStringLiteral("写真")));
+        FileChooserPortal::s_folderUri =
+            QUrl::fromLocalFile(QDir::home().filePath(QStringLiteral("写真"))).toString(QUrl::FullyEncoded);
+        QVERIFY(FileChooserPortal::s_folderUri.endsWith(QLatin1String("/%E5%86%99%E7%9C%9F")));
     }
 
     void whichChooser_data()
@@ -157,7 +129,7 @@ private slots:
         QTest::addColumn<bool>("qtDialog");
         QTest::addColumn<std::optional<QUrl>>("answer");
         const std::optional<QUrl> none;
-        const std::optional<QUrl> folder = QUrl(QStringLiteral("file:///tmp/%E5%86%99%E7%9C%9F"));
+        const std::optional<QUrl> folder = QUrl(FileChooserPortal::s_folderUri);
         QTest::newRow("no portal on the bus") << Portal::Absent << true << none;
         QTest::newRow("portal without a chooser") << Portal::WithoutChooser << true << none;
         QTest::newRow("portal that does not answer") << Portal::Silent << true << none;
