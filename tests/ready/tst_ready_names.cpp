@@ -330,7 +330,7 @@ void TestReadyNames::oneTallRowKeepsTheWindowOnScreen_data()
     QTest::addColumn<bool>("buttonInView");
 
     const QString label900 = QString(90, u' ').replace(u' ', u"長い名前のフォルダ"_qs).left(900);
-    const QString label39k = QString(39'000, u'a');
+    const QString label39k = QString(39'000 / 8, u' ').replace(u' ', u"photos, "_qs);
     QTest::newRow("a 900-character label") << Where::Label << label900 << u"理由"_qs << true;
     QTest::newRow("a 39,000-character label") << Where::Label << label39k << u"理由"_qs << true;
     QTest::newRow("a 900-character drive") << Where::Drive << label900 << u"理由"_qs << true;
