@@ -2,6 +2,7 @@
 
 #include "KeloReady/ContentPieces.h"
 #include "KeloReady/ReadyTexts.h"
+#include "KeloReady/ShownName.h"
 #include "KeloReady/StatusMark.h"
 #include "KeloReady/WrappingLabel.h"
 #include "platform/windows/Accessibility.h"
@@ -15,9 +16,18 @@ using platform::SystemColor;
 
 namespace {
 
+// A label that shows a name: a name's word wider than the line breaks at
+// the line's end (wrapText), so the row may give the label less than that
+// word, rather than run it over the edge.
+void mayBreakWords(WrappingLabel &label)
+{
+    label.setMinimumWidth(1);
+}
+
 QWidget *titleLine(const ReadyItem &item)
 {
-    WrappingLabel *name = textLabel(QStringLiteral("name"), item.name(), 13, FontWeight::Medium, SystemColor::Label);
+    WrappingLabel *name = textLabel(QStringLiteral("name"), shownName(item.name()), 13, FontWeight::Medium, SystemColor::Label);
+    mayBreakWords(*name);
     if (!item.recommended())
         return name;
     auto *line = new QWidget;
@@ -111,6 +121,7 @@ void ReadyRow::showReason(const QString &why, const std::optional<platform::Acce
             reason->hide();
     } else if (!reason) {
         reason = smallPrint(QStringLiteral("reason"), text);
+        mayBreakWords(*reason);
         textColumn->layout()->addWidget(reason);
         // In a row on screen, now rather than on the layout's next turn.
         if (row->isVisible())

@@ -1,5 +1,7 @@
 #include "KeloReady/ReadyTexts.h"
 
+#include "KeloReady/ShownName.h"
+
 #include "platform/desktop/SettingsOpener.h"
 
 using platform::AccessBlock;
@@ -31,12 +33,12 @@ QString reasonText(const platform::AccessReason &reason)
     case AccessBlock::OwnPermissions:
         return QStringLiteral("フォルダのアクセス権で閉じています");
     case AccessBlock::OtherOwner:
-        return QStringLiteral("持ち主は「%1」です。持ち主か管理者の許可が要ります").arg(reason.owner);
+        return QStringLiteral("持ち主は「%1」です。持ち主か管理者の許可が要ります").arg(shownName(reason.owner));
     case AccessBlock::DriveAbsent:
-        return QStringLiteral("「%1」がつながっていません").arg(reason.drive);
+        return QStringLiteral("「%1」がつながっていません").arg(shownName(reason.drive));
     case AccessBlock::DriveSilent:
         return reason.drive.isEmpty() ? QStringLiteral("ディスクが応答しません")
-                                      : QStringLiteral("「%1」が応答しません").arg(reason.drive);
+                                      : QStringLiteral("「%1」が応答しません").arg(shownName(reason.drive));
     case AccessBlock::NotFound:
         return QStringLiteral("この場所にフォルダがありません");
     case AccessBlock::NotAFolder:

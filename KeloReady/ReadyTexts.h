@@ -40,7 +40,8 @@ inline const QString GRANTED_WORD = QStringLiteral("済み");
 inline const QString MISSING_WORD = QStringLiteral("未許可");
 
 // A few words on why a folder can't be listed, naming the owner or the
-// drive where the reason has one. Empty for a folder that can be listed.
+// drive where the reason has one, each set apart from the words around it
+// (shownName). Empty for a folder that can be listed.
 QString reasonText(const platform::AccessReason &reason);
 // A row's description to a screen reader: why its item is needed and,
 // where `reason` tells, why it is missing.

@@ -184,7 +184,7 @@ int RowList::fitHeight(int limit)
     if (m_rowWidth < m_width && total() > limit) {
         // Scrolling already, and still more rows than room: the rows keep
         // their width, their heights and the place scrolled to.
-        height = std::max(limit, std::min(heightOf(0), total()));
+        height = std::max(limit, 0);
     } else {
         setRowWidth(m_width);
         // The rows from the top, until they are more than the limit holds.
@@ -198,8 +198,10 @@ int RowList::fitHeight(int limit)
             // The scroll bar takes its width from the rows.
             setRowWidth(m_width - verticalScrollBar()->sizeHint().width());
             setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            // At least one row's worth of list stays, whatever the room.
-            height = std::max(limit, std::min(heightOf(0), total()));
+            // Never more than the room, not even for one row taller than
+            // it: the list scrolls through that row too, and the window
+            // stays on screen.
+            height = std::max(limit, 0);
         } else {
             setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         }

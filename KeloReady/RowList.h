@@ -47,7 +47,7 @@ public:
     void rowChanged(qsizetype index);
 
     // Makes the list as tall as its rows when they fit in `limit`, else
-    // `limit` tall (but at least one row's worth) with a scroll bar.
+    // `limit` tall with a scroll bar, also where one row alone is taller.
     // Returns the height.
     int fitHeight(int limit);
 

@@ -23,6 +23,7 @@ namespace platform {
 namespace {
 
 constexpr QChar WordJoiner(0x2060);
+constexpr QChar ZeroWidthSpace(0x200b);
 
 bool isJapanese(char32_t c)
 {
@@ -153,7 +154,7 @@ struct Wrapped {
     int width;
 };
 
-Wrapped wrap(const QString &text, const QFont &font, int width, const QPaintDevice *device)
+Wrapped wrapPhrases(const QString &text, const QFont &font, int width, const QPaintDevice *device)
 {
     if (!hasJapanese(text))
         return {identity(text), width};
@@ -184,6 +185,55 @@ Wrapped wrap(const QString &text, const QFont &font, int width, const QPaintDevi
             low = middle + 1;
     }
     return {std::move(joined), high};
+}
+
+// A word wider than the line (a long name without spaces) would run over
+// the label's edge and be cut: a zero width space between each two of its
+// characters lets Qt break it where the line ends. Every other word, and
+// every text without such a word, stays as it is.
+Joined breakLongWords(Joined joined, const QFontMetricsF &metrics, int width)
+{
+    if (metrics.horizontalAdvance(joined.text) <= width)
+        return joined;
+    const QString &text = joined.text;
+    QList<std::pair<qsizetype, qsizetype>> longWords;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    for (qsizetype start = 0, end = breaks.toNextBoundary(); end > 0; start = end, end = breaks.toNextBoundary()) {
+        QString word = text.mid(start, end - start);
+        word.remove(WordJoiner);
+        if (metrics.horizontalAdvance(word.trimmed()) > width)
+            longWords.append({start, end});
+    }
+    if (longWords.isEmpty())
+        return joined;
+    Joined broken;
+    broken.text.reserve(text.size() * 2);
+    broken.original.reserve(text.size() * 2 + 1);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    auto word = longWords.cbegin();
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        while (word != longWords.cend() && word->second <= at)
+            ++word;
+        if (word != longWords.cend() && at > word->first && text.at(at - 1) != WordJoiner && text.at(at) != WordJoiner) {
+            graphemes.setPosition(at);
+            if (graphemes.isAtBoundary()) {
+                broken.text.append(ZeroWidthSpace);
+                broken.original.append(joined.original.at(at));
+            }
+        }
+        broken.text.append(text.at(at));
+        broken.original.append(joined.original.at(at));
+    }
+    broken.original.append(joined.original.at(text.size()));
+    return broken;
+}
+
+Wrapped wrap(const QString &text, const QFont &font, int width, const QPaintDevice *device)
+{
+    Wrapped wrapped = wrapPhrases(text, font, width, device);
+    const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+    wrapped.joined = breakLongWords(std::move(wrapped.joined), metrics, wrapped.width);
+    return wrapped;
 }
 
 } // namespace

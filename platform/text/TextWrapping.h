@@ -20,7 +20,9 @@ struct WrappedText {
     // What Qt lays out: for Japanese, the text with U+2060 WORD JOINER
     // between the characters of each phrase that fits on a line, so that
     // Qt's own line breaking wraps only between phrases. Other text, and a
-    // phrase wider than the line, keep Qt's own breaks.
+    // phrase wider than the line, keep Qt's own breaks. A word wider than
+    // the line gets U+200B ZERO WIDTH SPACE between its characters, so that
+    // it breaks at the line's end rather than running over it.
     QString text;
     // The width to lay it out at: `width`, or less where the last line would
     // otherwise hold one or two characters alone; then the narrowest width

@@ -125,7 +125,7 @@ void TestReadyApp::grantingTheFolderEnds()
     QWidget *window = app->ready()->window();
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->windowTitle(), u"Brindol"_qs);
-    QCOMPARE(window->findChild<QLabel *>(u"name"_qs)->text(), u"写真"_qs);
+    QCOMPARE(window->findChild<QLabel *>(u"name"_qs)->text(), u"\u2068写真\u2069"_qs);
     QCOMPARE(window->findChild<QLabel *>(u"why"_qs)->text(), u"中の画像を開いて、記録を消すため"_qs);
     QCOMPARE(window->findChild<QLabel *>(u"purpose"_qs)->text(),
              u"画像のあるフォルダを開くために、PC の許可が1つ要ります"_qs);

@@ -143,11 +143,11 @@ void TestReadyReasons::rowSaysWhyAndButtonSaysWhere_data()
     QTest::newRow("own") << AccessBlock::OwnPermissions << QString() << u"フォルダのアクセス権で閉じています"_qs
                          << u"プロパティを開く"_qs << OwnInstruction;
     QTest::newRow("another user's") << AccessBlock::OtherOwner << u"root"_qs
-                                    << u"持ち主は「root」です。持ち主か管理者の許可が要ります"_qs << QString()
+                                    << u"持ち主は「\u2068root\u2069」です。持ち主か管理者の許可が要ります"_qs << QString()
                                     << OwnerInstruction;
-    QTest::newRow("drive not connected") << AccessBlock::DriveAbsent << u"USBメモリ"_qs << u"「USBメモリ」がつながっていません"_qs
+    QTest::newRow("drive not connected") << AccessBlock::DriveAbsent << u"USBメモリ"_qs << u"「\u2068USBメモリ\u2069」がつながっていません"_qs
                                          << u"場所を開く"_qs << FileManagerInstruction;
-    QTest::newRow("drive silent") << AccessBlock::DriveSilent << u"DISK"_qs << u"「DISK」が応答しません"_qs
+    QTest::newRow("drive silent") << AccessBlock::DriveSilent << u"DISK"_qs << u"「\u2068DISK\u2069」が応答しません"_qs
                                   << u"場所を開く"_qs << FileManagerInstruction;
     QTest::newRow("the system's disk silent") << AccessBlock::DriveSilent << QString() << u"ディスクが応答しません"_qs
                                               << u"場所を開く"_qs << FileManagerInstruction;
@@ -250,11 +250,11 @@ void TestReadyReasons::aNewReasonChangesTheRowInPlace_data()
     QTest::addColumn<bool>("sameButton");
 
     QTest::newRow("drive taken out") << AccessBlock::DriveSilent << AccessBlock::DriveAbsent
-                                     << u"「DISK」がつながっていません"_qs << u"場所を開く"_qs << true;
+                                     << u"「\u2068DISK\u2069」がつながっていません"_qs << u"場所を開く"_qs << true;
     QTest::newRow("moved back, closed") << AccessBlock::NotFound << AccessBlock::OwnPermissions
                                         << u"フォルダのアクセス権で閉じています"_qs << u"プロパティを開く"_qs << true;
     QTest::newRow("given to another user") << AccessBlock::OwnPermissions << AccessBlock::OtherOwner
-                                           << u"持ち主は「DISK」です。持ち主か管理者の許可が要ります"_qs << QString()
+                                           << u"持ち主は「\u2068DISK\u2069」です。持ち主か管理者の許可が要ります"_qs << QString()
                                            << false;
     QTest::newRow("given back") << AccessBlock::OtherOwner << AccessBlock::OwnPermissions
                                 << u"フォルダのアクセス権で閉じています"_qs << u"プロパティを開く"_qs << false;
@@ -315,7 +315,7 @@ void TestReadyReasons::aGrantedRowSaysNoReason()
     // Missing again, for another reason: the row says the new one.
     states->reasons[0] = reasonOf(AccessBlock::DriveAbsent, u"USBメモリ"_qs);
     states->granted[0] = false;
-    QTRY_COMPARE(shownReason(*ready, 0), u"「USBメモリ」がつながっていません"_qs);
+    QTRY_COMPARE(shownReason(*ready, 0), u"「\u2068USBメモリ\u2069」がつながっていません"_qs);
     QCOMPARE(buttonOf(*ready, 0)->text(), u"場所を開く"_qs);
 }
 

@@ -113,7 +113,7 @@ private slots:
         }
         QVERIFY(texts.contains(u"🔒 "_qs + SAFE_LINE));
         QVERIFY(texts.contains(u"画像のあるフォルダを開くために、PC の許可が2つ要ります（ほかに、おすすめが1つ）"_qs));
-        QVERIFY(texts.contains(u"持ち主は「aiko」です。持ち主か管理者の許可が要ります"_qs));
+        QVERIFY(texts.contains(u"持ち主は「\u2068aiko\u2069」です。持ち主か管理者の許可が要ります"_qs));
     }
 
     void headingAndBadgeAreDrawnInTheBoldFace_data()

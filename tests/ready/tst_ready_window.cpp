@@ -245,13 +245,14 @@ void TestReadyWindow::buildShowsTheGrantState()
     for (const QLabel *done : window.findChildren<QLabel *>(u"done"_qs))
         QCOMPARE(done->text(), u"済み"_qs);
 
-    // Item names show only in the rows, in item order.
+    // Item names show only in the rows, in item order, each set apart from
+    // the words around it.
     QStringList names;
     for (const QLabel *name : window.findChildren<QLabel *>(u"name"_qs))
         names.append(name->text());
     QCOMPARE(names.size(), granted.size());
     for (qsizetype i = 0; i < granted.size(); ++i)
-        QVERIFY(names.contains(u"項目%1"_qs.arg(i)));
+        QVERIFY(names.contains(u"\u2068項目%1\u2069"_qs.arg(i)));
 }
 
 void TestReadyWindow::labelsHaveTheirFontsAndColours_data()
