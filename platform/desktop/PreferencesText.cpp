@@ -1,5 +1,6 @@
 #include "platform/desktop/PreferencesText.h"
 
+#include <QMap>
 #include <QStringList>
 
 namespace platform {
@@ -62,35 +63,56 @@ void appendString(QByteArray &text, const QString &value)
     text += '"';
 }
 
+// A value's text; empty for a type that is not written.
+QByteArray valueText(const QVariant &value)
+{
+    QByteArray text;
+    if (value.metaType() == QMetaType::fromType<bool>()) {
+        text = value.toBool() ? "true" : "false";
+    } else if (value.metaType() == QMetaType::fromType<QString>()) {
+        appendString(text, value.toString());
+    } else if (value.metaType() == QMetaType::fromType<QStringList>()) {
+        const QStringList items = value.toStringList();
+        // One item alone would read as a string; QSettings writes none such
+        // either way, and an empty list reads as an empty string.
+        for (qsizetype i = 0; items.size() > 1 && i < items.size(); ++i) {
+            if (i > 0)
+                text += ", ";
+            appendString(text, items[i]);
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 QByteArray preferencesText(const QVariantMap &values)
 {
-    QByteArray text = "[General]\n";
+    // Section by section, as QSettings writes them, for its lookup of a key
+    // reads only the section the key's group names.
+    QMap<QString, QByteArray> sections;
     for (auto entry = values.cbegin(); entry != values.cend(); ++entry) {
-        const QVariant &value = entry.value();
-        QByteArray line;
-        appendKey(line, entry.key());
-        line += '=';
-        if (value.metaType() == QMetaType::fromType<bool>()) {
-            line += value.toBool() ? "true" : "false";
-        } else if (value.metaType() == QMetaType::fromType<QString>()) {
-            appendString(line, value.toString());
-        } else if (value.metaType() == QMetaType::fromType<QStringList>()) {
-            const QStringList items = value.toStringList();
-            // One item alone would read as a string; QSettings writes none
-            // such either way, and an empty list reads as an empty string.
-            if (items.size() < 2)
-                continue;
-            for (qsizetype i = 0; i < items.size(); ++i) {
-                if (i > 0)
-                    line += ", ";
-                appendString(line, items[i]);
-            }
-        } else {
+        const QByteArray value = valueText(entry.value());
+        if (value.isEmpty())
             continue;
-        }
-        text += line + '\n';
+        const qsizetype slash = entry.key().indexOf(u'/');
+        const QString group = slash > 0 ? entry.key().left(slash) : QString();
+        QByteArray &section = sections[group];
+        appendKey(section, slash > 0 ? entry.key().mid(slash + 1) : entry.key());
+        section += '=' + value + '\n';
+    }
+    QByteArray text;
+    for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
+        if (!text.isEmpty())
+            text += '\n';
+        text += '[';
+        if (section.key().isEmpty())
+            text += "General";
+        else if (section.key().compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+            text += '%' + section.key().toLatin1();
+        else
+            appendKey(text, section.key());
+        text += "]\n" + section.value();
     }
     return text;
 }

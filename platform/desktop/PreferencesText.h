@@ -6,9 +6,10 @@
 namespace platform {
 
 // The text of a preferences file, in the INI form QSettings reads
-// (QSettings::IniFormat): every key in the [General] section, a key's "/"
-// written as QSettings writes it ("\"), any other character beyond letters,
-// digits, "_", "-" and "." as "%XX" or "%UXXXX"; a Boolean as "true" or
+// (QSettings::IniFormat), laid out as QSettings writes it: a key in the
+// section of its first group ([General] where it has none), the rest's "/"
+// as "\", any other character beyond letters, digits, "_", "-" and "." as
+// "%XX" or "%UXXXX"; a Boolean as "true" or
 // "false"; a string quoted, with "\"", "\\" and control characters escaped
 // and the rest as UTF-8; a list of strings as its quoted items between
 // commas. Values of any other type (none that this program writes) are
