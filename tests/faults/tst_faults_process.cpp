@@ -593,6 +593,10 @@ private slots:
     {
         QFETCH(QByteArray, what);
         QFETCH(int, signal);
+        if (QProcess::execute(QStringLiteral("/usr/bin/strace"), {QStringLiteral("-qq"), QStringLiteral("-o"),
+                                                                 QStringLiteral("/dev/null"), QStringLiteral("/bin/true")})
+            != 0)
+            QSKIP("strace cannot trace here (no ptrace)");
         const bool snapshot = what == "snapshot";
         const QByteArray base = root() + "/held-" + QByteArray::number(qHash(QTest::currentDataTag()));
         const QByteArray folder = snapshot ? base : base + "/Kelo";
