@@ -56,9 +56,9 @@ QByteArray firstFolder()
         return remembered;
     // The XDG user directory; Qt names ~/Pictures when none is configured,
     // whether it exists or not.
-    if (const QByteArray pictures = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
-        isFolder(pictures))
-        return pictures;
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (isFolder(QFile::encodeName(pictures)))
+        return QFile::encodeName(pictures);
     return QFile::encodeName(QDir::homePath());
 }
 

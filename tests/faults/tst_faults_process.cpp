@@ -593,9 +593,9 @@ private slots:
     {
         QFETCH(QByteArray, what);
         QFETCH(int, signal);
-        if (QProcess::execute(QStringLiteral("/usr/bin/strace"), {QStringLiteral("-qq"), QStringLiteral("-o"),
-                                                                 QStringLiteral("/dev/null"), QStringLiteral("/bin/true")})
-            != 0)
+        const QStringList tracesTrue{QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                     QStringLiteral("/bin/true")};
+        if (QProcess::execute(QStringLiteral("/usr/bin/strace"), tracesTrue) != 0)
             QSKIP("strace cannot trace here (no ptrace)");
         const bool snapshot = what == "snapshot";
         const QByteArray base = root() + "/held-" + QByteArray::number(qHash(QTest::currentDataTag()));
@@ -685,7 +685,8 @@ private slots:
         QCOMPARE(modeOf(config + "/Kelo/KeloDrop.conf"), fileMode);
         QCOMPARE(namesIn(config + "/Kelo"), QByteArrayList{"KeloDrop.conf"});
         const QSettings written(QFile::decodeName(config + "/Kelo/KeloDrop.conf"), QSettings::IniFormat);
-        QCOMPARE(written.value(QStringLiteral("folderChooser/lastChosenFolder")).toString(), QStringLiteral("/tmp/second"));
+        QCOMPARE(written.value(QStringLiteral("folderChooser/lastChosenFolder")).toString(),
+                 QStringLiteral("/tmp/second"));
     }
 };
 

@@ -259,16 +259,17 @@ private slots:
     {
         QFETCH(QByteArray, folder);
         QFETCH(QString, uri);
-        const QByteArray base = QFile::encodeName(m_dir.path()) + "/chosen-" + QByteArray::number(qHash(QTest::currentDataTag()));
+        const QByteArray base =
+            QFile::encodeName(m_dir.path()) + "/chosen-" + QByteArray::number(qHash(QTest::currentDataTag()));
         QVERIFY(::mkdir(base.constData(), 0700) == 0);
         const QByteArray path = base + folder;
         QVERIFY(::mkdir(path.constData(), 0700) == 0);
         const auto removeFolder = qScopeGuard([&path] { ::rmdir(path.constData()); });
         if (uri.isEmpty()) {
             // As the chooser remembered a folder before: its path as text.
-            QSettings defaults(privatehome::config(m_dir) + QStringLiteral("/Kelo/") + QCoreApplication::applicationName()
-                                   + QStringLiteral(".conf"),
-                               QSettings::IniFormat);
+            const QString file = privatehome::config(m_dir) + QStringLiteral("/Kelo/")
+                                 + QCoreApplication::applicationName() + QStringLiteral(".conf");
+            QSettings defaults(file, QSettings::IniFormat);
             defaults.setValue(QStringLiteral("folderChooser/lastChosenFolder"), QString::fromUtf8(path));
             defaults.sync();
             QCOMPARE(defaults.status(), QSettings::NoError);

@@ -220,7 +220,8 @@ private slots:
         const QSettings written(QFile::decodeName(m_file), QSettings::IniFormat);
         QCOMPARE(written.value(key).toString(), value);
         QCOMPARE(written.value(Key).toBool(), true);
-        QCOMPARE(QDir(m_home.path() + QStringLiteral("/Kelo")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        const QDir folder(m_home.path() + QStringLiteral("/Kelo"));
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{QStringLiteral("KeloReady.conf")});
     }
 
@@ -241,7 +242,8 @@ private slots:
         const QSettings written(QFile::decodeName(m_file), QSettings::IniFormat);
         QCOMPARE(written.value(QStringLiteral("plain")).toString(), QStringLiteral("/photos"));
         QCOMPARE(written.value(QStringLiteral("group/inner/deep")).toString(), QStringLiteral("x,y"));
-        QCOMPARE(written.value(QStringLiteral("list")).toStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("b, c")}));
+        QCOMPARE(written.value(QStringLiteral("list")).toStringList(),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b, c")}));
         QCOMPARE(written.value(QStringLiteral("flag")).toBool(), true);
         QCOMPARE(written.value(Key).toBool(), true);
     }
