@@ -15,7 +15,8 @@ struct FolderChooserRequest {
     // The chooser's title.
     QString message;
     QString prompt;
-    QString startFolder;
+    // The folder's own bytes, which need not be UTF-8.
+    QByteArray startFolder;
     // No answer within this: the desktop has no chooser to give.
     std::chrono::milliseconds answerLimit;
 };

@@ -7,10 +7,12 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -23,20 +25,42 @@ const QString LastFolderKey = QStringLiteral("folderChooser/lastChosenFolder");
 // Long enough for the bus to start the desktop's portal on first use.
 std::chrono::milliseconds s_answerLimit = 5s;
 
-bool isFolder(const QString &path)
+bool isFolder(const QByteArray &path)
 {
-    return !path.isEmpty() && QFileInfo(path).isDir();
+    struct stat st{};
+    return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-QString firstFolder()
+// The remembered folder is kept as its file URI, percent-encoded byte for
+// byte, so a name that is not UTF-8 comes back as it was chosen; a value
+// remembered as a plain path (before URIs were kept) is read as that path.
+QString rememberedForm(const QUrl &folder)
 {
-    if (const QString remembered = stringForKey(LastFolderKey); isFolder(remembered))
+    return QString::fromLatin1(folder.toEncoded());
+}
+
+QByteArray rememberedFolder()
+{
+    const QString remembered = stringForKey(LastFolderKey);
+    if (!remembered.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return QFile::encodeName(remembered);
+    const QUrl url = QUrl::fromEncoded(remembered.toLatin1(), QUrl::StrictMode);
+    if (!url.isValid() || !url.isLocalFile())
+        return {};
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
+// The folder's own bytes.
+QByteArray firstFolder()
+{
+    if (const QByteArray remembered = rememberedFolder(); isFolder(remembered))
         return remembered;
     // The XDG user directory; Qt names ~/Pictures when none is configured,
     // whether it exists or not.
-    if (const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); isFolder(pictures))
-        return pictures;
-    return QDir::homePath();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (isFolder(QFile::encodeName(pictures)))
+        return QFile::encodeName(pictures);
+    return QFile::encodeName(QDir::homePath());
 }
 
 } // namespace
@@ -99,7 +123,7 @@ void FolderChooser::openQtDialog()
     files->setFileMode(QFileDialog::Directory);
     files->setOption(QFileDialog::ShowDirsOnly);
     files->setLabelText(QFileDialog::Accept, m_prompt);
-    files->setDirectory(firstFolder());
+    files->setDirectory(QFile::decodeName(firstFolder()));
 
     auto *note = new PhraseLabel(m_message, sheet);
     note->setObjectName(QStringLiteral("folderChooserMessage"));
@@ -133,7 +157,7 @@ void FolderChooser::end(std::optional<QUrl> folder)
         folder.reset();
     // Remembered before the completion, which may well end the process.
     if (folder)
-        setString(LastFolderKey, folder->toLocalFile());
+        setString(LastFolderKey, rememberedForm(*folder));
     m_completion(std::move(folder));
 }
 

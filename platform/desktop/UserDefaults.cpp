@@ -1,15 +1,14 @@
 #include "platform/desktop/UserDefaults.h"
 
+#include "platform/desktop/PreferencesText.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/process/Descriptor.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -86,11 +85,33 @@ QVariant storedValue(const QString &key)
     return values ? values->value(key) : QVariant();
 }
 
-// Writes the preferences with `key` set to `value`: QSettings writes them
-// into a new file of this write's own beside the old one, which then takes
-// the old one's place whole (replaceRegularFile), as long as a regular file
-// or nothing is there. A file that could not be read is not written over
-// with what little was read of it.
+// Makes the folder `path` and those above it that are missing. Each one
+// made is the user's to use whatever the umask took away (a umask of 777
+// would leave it closed to the user too, and no later run could remember
+// anything): at least read, write and search for its owner.
+bool makeFolders(const QByteArray &path)
+{
+    struct stat st{};
+    if (::stat(path.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    if (errno != ENOENT)
+        return false;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash > 0 && !makeFolders(path.left(slash)))
+        return false;
+    if (::mkdir(path.constData(), 0777) != 0)
+        return errno == EEXIST && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return (st.st_mode & S_IRWXU) == S_IRWXU || ::chmod(path.constData(), (st.st_mode & 07777) | S_IRWXU) == 0;
+}
+
+// Writes the preferences with `key` set to `value`: their text, made here
+// (preferencesText), takes the old file's place whole (replaceRegularFile),
+// as long as a regular file or nothing is there; nothing else is written
+// beside it, so nothing is left there whichever way the process ends. A
+// file that could not be read is not written over with what little was
+// read of it.
 void store(const QString &key, const QVariant &value)
 {
     const QString path = settingsPath();
@@ -98,24 +119,10 @@ void store(const QString &key, const QVariant &value)
     if (!values)
         return;
     values->insert(key, value);
-    if (!QDir().mkpath(QFileInfo(path).path()))
+    if (!makeFolders(QFile::encodeName(QFileInfo(path).path())))
         return;
-    QTemporaryFile written(path + QStringLiteral(".XXXXXX"));
-    if (!written.open())
-        return;
-    {
-        QSettings settings(written.fileName(), QSettings::IniFormat);
-        for (auto entry = values->cbegin(); entry != values->cend(); ++entry)
-            settings.setValue(entry.key(), entry.value());
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            return;
-    }
-    QFile bytes(written.fileName());
-    if (!bytes.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray contents = bytes.readAll();
-    replaceRegularFile(QFile::encodeName(path).constData(), contents.constData(), size_t(contents.size()));
+    const QByteArray text = preferencesText(*values);
+    replaceRegularFile(QFile::encodeName(path).constData(), text.constData(), size_t(text.size()), S_IRUSR | S_IWUSR);
 }
 
 } // namespace

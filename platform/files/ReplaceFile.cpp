@@ -1,20 +1,82 @@
 #include "platform/files/ReplaceFile.h"
 
 #include "platform/process/Descriptor.h"
+#include "platform/process/Ending.h"
 #include "platform/process/WriteAll.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
 namespace {
+
+// The new files made beside their targets and not yet in place. Whichever
+// way the process ends (terminate(), a signal, the time limit), its last
+// step removes them, and no new one is made from then on: a signal during
+// a write leaves the old file or the new one, nothing beside it. The last
+// steps run on the thread that ends the process, while the writing thread
+// goes on: the lock is held only to make or forget a name, never for the
+// write itself, so the ending never waits on a slow file system. A name
+// removed under a write makes the write fail, which the ending overtakes.
+class NewFiles {
+public:
+    static NewFiles &instance()
+    {
+        // Never destroyed: the last step may run after static destructors.
+        static NewFiles *const files = [] {
+            auto *made = new NewFiles;
+            atEnding([made] { made->removeAll(); });
+            return made;
+        }();
+        return *files;
+    }
+
+    // Opens `name` as a new file, kept for removal at the ending; closed
+    // when the process is ending already or no file could be made (errno).
+    Descriptor open(const std::string &name, mode_t mode)
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_ending) {
+            errno = EINTR;
+            return {};
+        }
+        Descriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (file.isOpen())
+            m_names.push_back(name);
+        return file;
+    }
+
+    // `name` is in place or removed: nothing left to remove at the ending.
+    void forget(const std::string &name)
+    {
+        const std::lock_guard lock(m_lock);
+        m_names.erase(std::remove(m_names.begin(), m_names.end(), name), m_names.end());
+    }
+
+private:
+    void removeAll()
+    {
+        const std::lock_guard lock(m_lock);
+        m_ending = true;
+        for (const std::string &name : m_names)
+            ::unlink(name.c_str());
+        m_names.clear();
+    }
+
+    std::mutex m_lock;
+    std::vector<std::string> m_names;
+    bool m_ending = false;
+};
 
 // What the path to be written holds, links followed.
 struct Target {
@@ -66,7 +128,7 @@ Descriptor newFileBeside(const std::string &path, std::string &name)
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string suffix = ".new-" + std::to_string(::getpid()) + '-' + std::to_string(serial++);
         name = (shortName ? folder : path) + suffix;
-        Descriptor file(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        Descriptor file = NewFiles::instance().open(name, 0666);
         if (file.isOpen())
             return file;
         if (errno == ENAMETOOLONG && !shortName)
@@ -99,10 +161,15 @@ bool putInPlace(const std::string &name, const Target &target)
 // Gives the new file the old one's owner, group and permissions, as far as
 // this process may: another owner needs the privilege to give files away,
 // and a group must be one of this process's own.
-bool takeOver(const Target &target, int fd)
+bool takeOver(const Target &target, int fd, mode_t leastMode)
 {
-    if (target.kind != Target::RegularFile)
-        return true;
+    if (target.kind != Target::RegularFile) {
+        // A file of its own: what the umask left, and at least `leastMode`.
+        struct stat st{};
+        if (leastMode == 0 || (::fstat(fd, &st) == 0 && (st.st_mode & leastMode) == leastMode))
+            return true;
+        return ::fchmod(fd, (st.st_mode & 07777) | leastMode) == 0;
+    }
     if (::fchown(fd, target.owner, target.group) != 0)
         ::fchown(fd, static_cast<uid_t>(-1), target.group);
     // After the owner: a change of owner clears the set-user-ID bit.
@@ -110,9 +177,9 @@ bool takeOver(const Target &target, int fd)
 }
 
 bool writeBeside(const Target &target, Descriptor &file, const std::string &name, const char *bytes,
-                 std::size_t size)
+                 std::size_t size, mode_t leastMode)
 {
-    if (!takeOver(target, file.get()))
+    if (!takeOver(target, file.get(), leastMode))
         return false;
     if (!writeAll(file.get(), bytes, size) || ::fdatasync(file.get()) != 0 || !file.close())
         return false;
@@ -121,7 +188,7 @@ bool writeBeside(const Target &target, Descriptor &file, const std::string &name
 
 } // namespace
 
-bool replaceRegularFile(const char *path, const char *bytes, std::size_t size)
+bool replaceRegularFile(const char *path, const char *bytes, std::size_t size, mode_t leastMode)
 {
     if (!path || !*path)
         return false;
@@ -135,10 +202,11 @@ bool replaceRegularFile(const char *path, const char *bytes, std::size_t size)
     // the new one.
     if (!file.isOpen())
         return false;
-    if (writeBeside(target, file, name, bytes, size))
-        return true;
-    ::unlink(name.c_str());
-    return false;
+    const bool written = writeBeside(target, file, name, bytes, size, leastMode);
+    if (!written)
+        ::unlink(name.c_str());
+    NewFiles::instance().forget(name);
+    return written;
 }
 
 } // namespace platform

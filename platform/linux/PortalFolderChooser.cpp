@@ -52,7 +52,7 @@ public:
         options.insert(QStringLiteral("modal"), true);
         options.insert(QStringLiteral("accept_label"), request.prompt);
         if (!request.startFolder.isEmpty())
-            options.insert(QStringLiteral("current_folder"), QFile::encodeName(request.startFolder) + '\0');
+            options.insert(QStringLiteral("current_folder"), request.startFolder + '\0');
         QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath,
                                                            QStringLiteral("org.freedesktop.portal.FileChooser"),
                                                            QStringLiteral("OpenFile"));

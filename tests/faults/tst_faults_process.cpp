@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -89,6 +91,43 @@ qsizetype largestPipe()
 {
     QFile file(QStringLiteral("/proc/sys/fs/pipe-max-size"));
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 1024 * 1024;
+}
+
+// The program as `run` with each fdatasync held for a few seconds before it
+// runs (strace's syscall delay): a file replaced whole is then caught in
+// its write, its new file beside the old one. strace's own messages go
+// nowhere; the program's stderr stays the one the test reads.
+std::pair<QByteArray, QByteArrayList> withWritesHeld(const QByteArray &program, const QByteArrayList &arguments)
+{
+    const QByteArray restoreStderr = "exec 2>&3 3>&-; exec \"$0\" \"$@\"";
+    return {"/bin/sh", QByteArrayList{"-c", "exec 3>&2 2>/dev/null; exec \"$0\" \"$@\"", "/usr/bin/strace", "-f", "-qq",
+                                      "-o", "/dev/null", "-e", "trace=fdatasync", "-e",
+                                      "inject=fdatasync:delay_enter=1500000", "--", "/bin/sh", "-c", restoreStderr,
+                                      program}
+                           + arguments};
+}
+
+// The process strace runs, once it runs the program: the child of `tracer`.
+pid_t tracedChild(pid_t tracer)
+{
+    const QByteArray children = procFile(tracer, ("task/" + QByteArray::number(tracer) + "/children").constData());
+    return children.trimmed().split(' ').value(0).toInt();
+}
+
+// The names in `folder`, byte for byte.
+QByteArrayList namesIn(const QByteArray &folder)
+{
+    QByteArrayList names;
+    const platform::FolderListing listing = platform::openFolderListing(folder.constData());
+    while (listing && ::readdir(listing.get())) {
+    }
+    const platform::FolderListing again = platform::openFolderListing(folder.constData());
+    while (const dirent *entry = again ? ::readdir(again.get()) : nullptr) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            names << entry->d_name;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace
@@ -550,6 +589,120 @@ private slots:
         const Spawned run = spawn(KELO_READY, arguments, options);
         VERIFY_QUIET_END(run);
         QCOMPARE(run.out, QByteArray());
+    }
+
+    // A signal that comes while a file is replaced whole (the snapshot, the
+    // user defaults once a folder was chosen), its new file written beside
+    // the old one: the program ends as a close does, and the folder holds
+    // the old file or the new one, whole, and nothing else.
+    void signalDuringAWriteLeavesNothingBeside_data()
+    {
+        QTest::addColumn<QByteArray>("what");
+        QTest::addColumn<int>("signal");
+        for (const char *what : {"snapshot", "user defaults"}) {
+            for (const auto &[name, signal] : {std::pair{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}})
+                QTest::addRow("%s, %s", what, name) << QByteArray(what) << signal;
+        }
+    }
+
+    void signalDuringAWriteLeavesNothingBeside()
+    {
+        QFETCH(QByteArray, what);
+        QFETCH(int, signal);
+        const QStringList tracesTrue{QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                     QStringLiteral("/bin/true")};
+        if (QProcess::execute(QStringLiteral("/usr/bin/strace"), tracesTrue) != 0)
+            QSKIP("strace cannot trace here (no ptrace)");
+        const bool snapshot = what == "snapshot";
+        const QByteArray base = root() + "/held-" + QByteArray::number(qHash(QTest::currentDataTag()));
+        const QByteArray folder = snapshot ? base : base + "/Kelo";
+        const QByteArray name = snapshot ? "pic.png" : "KeloDrop.conf";
+        QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+        const QByteArray old = snapshot ? QByteArray("an old picture") : QByteArray("[General]\nearlier=kept\n");
+        QFile file(QFile::decodeName(folder + '/' + name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        file.close();
+
+        SpawnOptions options;
+        options.environment = {"QT_QPA_PLATFORM=offscreen", "DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME=" + base,
+                               "KELO_DROP_SNAPSHOT=" + folder + '/' + name};
+        bool caught = false;
+        options.started = [&](pid_t tracer) {
+            // Once the new file is there, the write is under way: held in
+            // its fdatasync.
+            caught = waitFor([&] {
+                const QByteArrayList names = namesIn(folder);
+                return names.size() > 1 && tracedChild(tracer) > 0;
+            });
+            if (caught)
+                ::kill(tracedChild(tracer), signal);
+        };
+        const auto [program, arguments] =
+            withWritesHeld(snapshot ? QByteArray(KELO_DROP) : QByteArray(KELO_DEFAULTS_WRITE),
+                           snapshot ? QByteArrayList{} : QByteArrayList{"/tmp/写真"});
+        const Spawned run = spawn(program, arguments, options);
+        QVERIFY2(caught, "never caught writing");
+        VERIFY_QUIET_END(run);
+        QCOMPARE(run.out, QByteArray());
+        QCOMPARE(namesIn(folder), QByteArrayList{name});
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray now = file.readAll();
+        file.close();
+        if (now == old)
+            return;
+        if (snapshot) {
+            QVERIFY2(now.startsWith("\x89PNG") && now.endsWith(QByteArray("IEND\xae\x42\x60\x82", 8)),
+                     "neither the old file nor a whole picture");
+        } else {
+            const QSettings written(QFile::decodeName(folder + '/' + name), QSettings::IniFormat);
+            QCOMPARE(written.value(QStringLiteral("earlier")).toString(), QStringLiteral("kept"));
+            QVERIFY(written.value(QStringLiteral("folderChooser/lastChosenFolder")).toString().endsWith(u"写真"));
+        }
+    }
+
+    // Under any umask, the folders the user defaults need are made usable
+    // by the user (at least read, write and search for the owner) and the
+    // defaults' file readable and writable by the user, so the next run
+    // remembers what this one wrote; where the umask leaves more, it is
+    // kept.
+    void madeFoldersAreTheUsersUnderAnyUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("fileMode");
+        QTest::newRow("umask 777") << 0777 << 0700 << 0600;
+        QTest::newRow("umask 077") << 0077 << 0700 << 0600;
+        QTest::newRow("umask 277") << 0277 << 0700 << 0600;
+        QTest::newRow("umask 022") << 0022 << 0755 << 0644;
+    }
+
+    void madeFoldersAreTheUsersUnderAnyUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, folderMode);
+        QFETCH(int, fileMode);
+        const QByteArray home = root() + "/umask-" + QByteArray::number(mask, 8);
+        QVERIFY(::mkdir(home.constData(), 0755) == 0);
+        const QByteArray config = home + "/.config";
+        SpawnOptions options;
+        options.environment = {"XDG_CONFIG_HOME=" + config, "HOME=" + home};
+        const mode_t before = ::umask(mode_t(mask));
+        const Spawned first = spawn(KELO_DEFAULTS_WRITE, {"/tmp/first"}, options);
+        const Spawned second = spawn(KELO_DEFAULTS_WRITE, {"/tmp/second"}, options);
+        ::umask(before);
+        VERIFY_QUIET_END(first);
+        VERIFY_QUIET_END(second);
+        const auto modeOf = [](const QByteArray &path) {
+            struct stat st{};
+            return ::lstat(path.constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        QCOMPARE(modeOf(config), folderMode);
+        QCOMPARE(modeOf(config + "/Kelo"), folderMode);
+        QCOMPARE(modeOf(config + "/Kelo/KeloDrop.conf"), fileMode);
+        QCOMPARE(namesIn(config + "/Kelo"), QByteArrayList{"KeloDrop.conf"});
+        const QSettings written(QFile::decodeName(config + "/Kelo/KeloDrop.conf"), QSettings::IniFormat);
+        QCOMPARE(written.value(QStringLiteral("folderChooser/lastChosenFolder")).toString(),
+                 QStringLiteral("/tmp/second"));
     }
 };
 

@@ -19,11 +19,13 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include <optional>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -58,6 +60,8 @@ public:
     // The folder a confirming chooser answers with: one that exists, as an
     // answer naming no folder is no choice.
     static inline QString s_folderUri;
+    // The folder a confirming answer names, where not the default one.
+    QString answer;
 
 public slots:
     QDBusObjectPath OpenFile(const QString &parent, const QString &, const QVariantMap &given,
@@ -84,7 +88,9 @@ private:
         QDBusMessage response =
             QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         QVariantMap results;
-        const QString uri = m_how == Portal::ConfirmsRemote ? QStringLiteral("file://server/photos") : s_folderUri;
+        const QString uri = m_how == Portal::ConfirmsRemote ? QStringLiteral("file://server/photos")
+                            : !answer.isEmpty()                ? answer
+                                                               : s_folderUri;
         results.insert(QStringLiteral("uris"), QStringList{uri});
         response << uint(m_how == Portal::Cancels ? 1 : 0) << results;
         m_bus.send(response);
@@ -102,14 +108,40 @@ class TestChooserFallback : public QObject {
     Q_OBJECT
 
 public:
-    explicit TestChooserFallback(QByteArray address)
+    TestChooserFallback(QByteArray address, const QTemporaryDir &dir)
         : m_address(std::move(address))
+        , m_dir(dir)
     {
     }
 
 private:
     QByteArray m_address;
+    const QTemporaryDir &m_dir;
     QWidget m_window;
+
+    // Asks for a chooser from the test's portal, which answers as `how`
+    // says (`answer` for the folder it confirms); true once it has
+    // completed. `options` gets what the chooser was asked with.
+    bool chooseThroughPortal(Portal how, const QString &answer, QVariantMap *options = nullptr)
+    {
+        static int serial = 0;
+        const QString name = QStringLiteral("portal-remembering-%1").arg(++serial);
+        QDBusConnection portalBus = QDBusConnection::connectToBus(QString::fromLatin1(m_address), name);
+        const auto disconnect = qScopeGuard([&name] { QDBusConnection::disconnectFromBus(name); });
+        QObject desktop;
+        auto *chooser = new FileChooserPortal(&desktop, portalBus, how);
+        chooser->answer = answer;
+        if (!portalBus.registerService(PortalService) || !portalBus.registerObject(PortalPath, &desktop))
+            return false;
+        bool completed = false;
+        QPointer<platform::FolderChooser> up = platform::chooseFolder(
+            m_window, QStringLiteral("フォルダを選んでください"), QStringLiteral("選ぶ"),
+            [&completed](std::optional<QUrl>) { completed = true; });
+        const bool ended = QTest::qWaitFor([&] { return completed && !up; });
+        if (options)
+            *options = chooser->options;
+        return ended;
+    }
 
 private slots:
     void initTestCase()
@@ -181,6 +213,46 @@ private slots:
         }
         QTRY_VERIFY(!up);
     }
+
+    // The folder confirmed in the desktop's chooser is where the next one
+    // opens, asked for by its very bytes, whether they are UTF-8 or not;
+    // a folder remembered as a plain path by an earlier version opens too.
+    void nextChooserOpensAtTheFolderChosen_data()
+    {
+        QTest::addColumn<QByteArray>("folder"); // under the test's folder
+        QTest::addColumn<QString>("uri");       // how the portal names it; empty: remembered as a plain path
+        QTest::newRow("not UTF-8") << QByteArray("/\xff\xfenot-utf8") << "/%FF%FEnot-utf8";
+        QTest::newRow("Latin-1 byte") << QByteArray("/caf\xe9") << "/caf%E9";
+        QTest::newRow("Japanese") << QByteArray("/\xe5\x86\x99\xe7\x9c\x9f") << "/%E5%86%99%E7%9C%9F";
+        QTest::newRow("comma, quote and backslash") << QByteArray("/a,b \"c\" d\\e") << "/a,b%20%22c%22%20d%5Ce";
+        QTest::newRow("remembered as a plain path before") << QByteArray("/\xe5\x86\x99\xe7\x9c\x9f") << "";
+    }
+
+    void nextChooserOpensAtTheFolderChosen()
+    {
+        QFETCH(QByteArray, folder);
+        QFETCH(QString, uri);
+        const QByteArray base =
+            QFile::encodeName(m_dir.path()) + "/chosen-" + QByteArray::number(qHash(QTest::currentDataTag()));
+        QVERIFY(::mkdir(base.constData(), 0700) == 0);
+        const QByteArray path = base + folder;
+        QVERIFY(::mkdir(path.constData(), 0700) == 0);
+        const auto removeFolder = qScopeGuard([&path] { ::rmdir(path.constData()); });
+        if (uri.isEmpty()) {
+            // As the chooser remembered a folder before: its path as text.
+            const QString file = privatehome::config(m_dir) + QStringLiteral("/Kelo/")
+                                 + QCoreApplication::applicationName() + QStringLiteral(".conf");
+            QSettings defaults(file, QSettings::IniFormat);
+            defaults.setValue(QStringLiteral("folderChooser/lastChosenFolder"), QString::fromUtf8(path));
+            defaults.sync();
+            QCOMPARE(defaults.status(), QSettings::NoError);
+        } else {
+            QVERIFY(chooseThroughPortal(Portal::Confirms, QStringLiteral("file://") + QString::fromUtf8(base) + uri));
+        }
+        QVariantMap options;
+        QVERIFY(chooseThroughPortal(Portal::Cancels, QString(), &options));
+        QCOMPARE(options.value(QStringLiteral("current_folder")).toByteArray(), path + '\0');
+    }
 };
 
 int main(int argc, char **argv)
@@ -191,7 +263,7 @@ int main(int argc, char **argv)
     PrivateBus bus(dir);
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address());
     platform::createApplication(argc, argv, platform::Screen::Offscreen);
-    TestChooserFallback test(bus.address());
+    TestChooserFallback test(bus.address(), dir);
     return QTest::qExec(&test, argc, argv);
 }
 

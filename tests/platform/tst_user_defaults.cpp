@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -183,6 +184,68 @@ private slots:
         QCOMPARE(platform::boolForKey(Key), true);
         QCOMPARE(platform::stringForKey(QStringLiteral("folder")), QStringLiteral("/写真"));
         QCOMPARE(seen(m_file).type, mode_t(S_IFREG));
+    }
+
+    // What is written reads back the same, here and through QSettings
+    // itself (asked for the one key, which it looks for in its group's
+    // section only), whatever the key and the text hold; nothing else is
+    // left in the folder.
+    void writtenValuesReadBackExactly_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        const QString folderKey = QStringLiteral("folderChooser/lastChosenFolder");
+        QTest::newRow("percent-encoded file URI") << folderKey << "file:///tmp/%FF%FEnot-utf8/a,b;c=d";
+        QTest::newRow("Japanese") << folderKey << "/写真/二〇二四";
+        QTest::newRow("quotes and backslashes") << folderKey << "a \"b\" \\c\\";
+        QTest::newRow("list separators") << folderKey << "a, b; c = d";
+        QTest::newRow("spaces around") << folderKey << "  both ends  ";
+        QTest::newRow("control characters before hex digits") << folderKey << "\x01" "a\t" "F\n" "0\x7f" "b";
+        QTest::newRow("starts with @") << folderKey << "@ByteArray(not one)";
+        QTest::newRow("empty") << folderKey << "";
+        QTest::newRow("outside the BMP") << folderKey << "/\U0001F4F7";
+        QTest::newRow("key of several groups") << "a/b/c" << "deep";
+        QTest::newRow("key in a group named General") << "General/x" << "kept apart";
+        QTest::newRow("key of odd characters") << "写真 %=;[x]" << "v";
+    }
+
+    void writtenValuesReadBackExactly()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        platform::setString(key, value);
+        platform::setBool(Key, true);
+        QCOMPARE(platform::stringForKey(key), value);
+        QCOMPARE(platform::boolForKey(Key), true);
+        const QSettings written(QFile::decodeName(m_file), QSettings::IniFormat);
+        QCOMPARE(written.value(key).toString(), value);
+        QCOMPARE(written.value(Key).toBool(), true);
+        const QDir folder(m_home.path() + QStringLiteral("/Kelo"));
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("KeloReady.conf")});
+    }
+
+    // Preferences that QSettings wrote itself, of several groups and types,
+    // keep the values a write leaves alone.
+    void earlierValuesAreKept()
+    {
+        {
+            QSettings earlier(QFile::decodeName(m_file), QSettings::IniFormat);
+            earlier.setValue(QStringLiteral("plain"), QStringLiteral("/photos"));
+            earlier.setValue(QStringLiteral("group/inner/deep"), QStringLiteral("x,y"));
+            earlier.setValue(QStringLiteral("list"), QStringList{QStringLiteral("a"), QStringLiteral("b, c")});
+            earlier.setValue(QStringLiteral("flag"), true);
+            earlier.sync();
+            QCOMPARE(earlier.status(), QSettings::NoError);
+        }
+        platform::setBool(Key, true);
+        const QSettings written(QFile::decodeName(m_file), QSettings::IniFormat);
+        QCOMPARE(written.value(QStringLiteral("plain")).toString(), QStringLiteral("/photos"));
+        QCOMPARE(written.value(QStringLiteral("group/inner/deep")).toString(), QStringLiteral("x,y"));
+        QCOMPARE(written.value(QStringLiteral("list")).toStringList(),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("b, c")}));
+        QCOMPARE(written.value(QStringLiteral("flag")).toBool(), true);
+        QCOMPARE(written.value(Key).toBool(), true);
     }
 };
 
