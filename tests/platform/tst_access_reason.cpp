@@ -185,6 +185,18 @@ void TestAccessReason::decided_data()
     QTest::newRow("a blank in the drive's name, not connected")
         << QByteArray("/media/me/My Disk/x") << ENOENT << none << none << none << AccessBlock::DriveAbsent
         << QByteArray("/media/me") << u"My Disk"_qs;
+    QTest::newRow("a carriage return in the mount point, connected")
+        << QByteArray("/media/me/c\rd/x") << ENOENT
+        << QByteArray("43 22 8:33 / /media/me/c\rd rw,nosuid shared:9 - vfat /dev/sdc1 rw\n") << none << none
+        << AccessBlock::NotFound << QByteArray("/media/me") << QString();
+    QTest::newRow("a vertical tab in the mount point, connected")
+        << QByteArray("/media/me/c\vd/x") << ENOENT
+        << QByteArray("43 22 8:33 / /media/me/c\vd rw,nosuid shared:9 - vfat /dev/sdc1 rw\n") << none << none
+        << AccessBlock::NotFound << QByteArray("/media/me") << QString();
+    QTest::newRow("a carriage return in a silent mount's point")
+        << QByteArray("/media/me/x\ry/写真") << ENOTCONN
+        << QByteArray("46 22 0:61 / /media/me/x\ry rw,nosuid shared:10 - fuse.sshfs me@host: rw\n") << none << none
+        << AccessBlock::DriveSilent << QByteArray("/media/me") << u"x\ry"_qs;
     QTest::newRow("share of the mount table, not mounted") << QByteArray("/mnt/nas/2024") << ENOENT << none << table << none
                                                            << AccessBlock::DriveAbsent << QByteArray("/mnt/nas") << u"nas"_qs;
     QTest::newRow("share of the mount table, mounted") << QByteArray("/mnt/nas/2024") << ENOENT << nfs << table << none
