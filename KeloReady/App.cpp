@@ -31,6 +31,9 @@ std::optional<platform::AccessReason> App::Probes::whyMissing(const QByteArray &
 
 void App::Probes::probeAll()
 {
+    // One pass: what the reasons share, the system's mount tables, is read
+    // once for all the folders that can't be listed.
+    platform::AccessReasons asked;
     for (const Folder &folder : folders) {
         // The probe may take a while (a slow or remote file system), and so
         // may asking why it failed; the lock is held only to store the
@@ -38,7 +41,7 @@ void App::Probes::probeAll()
         const bool ok = canRead(folder.path);
         std::optional<platform::AccessReason> reason;
         if (!ok) {
-            reason = platform::accessReason(folder.path);
+            reason = asked.of(folder.path);
             if (reason->block == platform::AccessBlock::None)
                 reason.reset();
         }
@@ -92,13 +95,16 @@ bool App::launchProbe()
 
 void App::startRecheckThread()
 {
-    std::thread([probes = std::weak_ptr<Probes>(m_probes), pause = m_timing.recheck] {
+    std::thread([probes = std::weak_ptr<Probes>(m_probes), timing = m_timing] {
+        std::chrono::milliseconds rest = timing.recheck;
         for (;;) {
-            std::this_thread::sleep_for(pause);
+            std::this_thread::sleep_for(rest);
             const std::shared_ptr<Probes> alive = probes.lock();
             if (!alive)
                 return;
+            const auto started = std::chrono::steady_clock::now();
             alive->probeAll();
+            rest = recheckRest(timing, std::chrono::steady_clock::now() - started);
         }
     }).detach();
 }
