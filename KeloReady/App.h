@@ -65,7 +65,9 @@ private:
 
         const QList<Folder> folders;
         // For each folder, the first one of the same path, whose answers it
-        // shows: a path given twice shows one state and is probed once.
+        // shows: a path given twice shows one state and is probed once. Both
+        // are made by the constructor and only read afterwards, by either
+        // thread, without the lock.
         QList<qsizetype> firstOfPath;
         QHash<QByteArray, qsizetype> indexOfPath;
         mutable std::mutex lock;
