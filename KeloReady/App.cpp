@@ -14,40 +14,60 @@
 #include <algorithm>
 #include <thread>
 
-bool App::Probes::isGranted(const QByteArray &path) const
+App::Probes::Probes(QList<Folder> all)
+    : folders(std::move(all))
+    , granted(folders.size(), false)
+    , reasons(folders.size())
 {
-    std::lock_guard guard(lock);
-    return granted.value(path, false);
+    firstOfPath.reserve(folders.size());
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const auto found = indexOfPath.constFind(folders.at(i).path);
+        if (found == indexOfPath.constEnd()) {
+            indexOfPath.insert(folders.at(i).path, i);
+            firstOfPath.append(i);
+        } else {
+            firstOfPath.append(*found);
+        }
+    }
 }
 
-std::optional<platform::AccessReason> App::Probes::whyMissing(const QByteArray &path) const
+bool App::Probes::isGranted(qsizetype index) const
 {
     std::lock_guard guard(lock);
-    const auto found = reasons.constFind(path);
-    if (found == reasons.constEnd())
-        return std::nullopt;
-    return *found;
+    return granted.at(firstOfPath.at(index));
+}
+
+std::optional<platform::AccessReason> App::Probes::whyMissing(qsizetype index) const
+{
+    std::lock_guard guard(lock);
+    return reasons.at(firstOfPath.at(index));
 }
 
 void App::Probes::probeAll()
 {
-    for (const Folder &folder : folders) {
+    // One pass: what the reasons share, the system's mount tables, is read
+    // once for all the folders that can't be listed.
+    platform::AccessReasons asked;
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        if (firstOfPath.at(i) != i)
+            continue;
+        const QByteArray &path = folders.at(i).path;
         // The probe may take a while (a slow or remote file system), and so
         // may asking why it failed; the lock is held only to store the
         // answers, both at once.
-        const bool ok = canRead(folder.path);
+        const bool ok = canRead(path);
         std::optional<platform::AccessReason> reason;
         if (!ok) {
-            reason = platform::accessReason(folder.path);
+            reason = asked.of(path);
             if (reason->block == platform::AccessBlock::None)
                 reason.reset();
         }
         std::lock_guard guard(lock);
-        granted[folder.path] = ok;
-        if (reason)
-            reasons[folder.path] = std::move(*reason);
-        else
-            reasons.remove(folder.path);
+        granted[i] = ok;
+        // An unchanged reason keeps the one stored, whose texts the rows
+        // already compare with.
+        if (reasons.at(i) != reason)
+            reasons[i] = std::move(reason);
     }
 }
 
@@ -72,12 +92,14 @@ bool App::canRead(const QByteArray &path)
 
 bool App::isGranted(const QByteArray &path) const
 {
-    return m_probes->isGranted(path);
+    const auto found = m_probes->indexOfPath.constFind(path);
+    return found != m_probes->indexOfPath.constEnd() && m_probes->isGranted(*found);
 }
 
 std::optional<platform::AccessReason> App::whyMissing(const QByteArray &path) const
 {
-    return m_probes->whyMissing(path);
+    const auto found = m_probes->indexOfPath.constFind(path);
+    return found == m_probes->indexOfPath.constEnd() ? std::nullopt : m_probes->whyMissing(*found);
 }
 
 bool App::launchProbe()
@@ -92,13 +114,16 @@ bool App::launchProbe()
 
 void App::startRecheckThread()
 {
-    std::thread([probes = std::weak_ptr<Probes>(m_probes), pause = m_timing.recheck] {
+    std::thread([probes = std::weak_ptr<Probes>(m_probes), timing = m_timing] {
+        std::chrono::milliseconds rest = timing.recheck;
         for (;;) {
-            std::this_thread::sleep_for(pause);
+            std::this_thread::sleep_for(rest);
             const std::shared_ptr<Probes> alive = probes.lock();
             if (!alive)
                 return;
+            const auto started = std::chrono::steady_clock::now();
             alive->probeAll();
+            rest = recheckRest(timing, std::chrono::steady_clock::now() - started);
         }
     }).detach();
 }
@@ -118,18 +143,18 @@ void App::applicationDidFinishLaunching()
     // a permission that is not a folder's.
     QList<ReadyItem> items;
     items.reserve(folders().size());
-    for (const Folder &folder : folders()) {
+    for (qsizetype i = 0; i < folders().size(); ++i) {
         const std::weak_ptr<Probes> probes = m_probes;
         items.append(ReadyItem(
-            folder.label, WHY, SETTINGS_URL,
-            [probes, path = folder.path] {
+            folders().at(i).label, WHY, SETTINGS_URL,
+            [probes, i] {
                 const std::shared_ptr<Probes> alive = probes.lock();
-                return alive && alive->isGranted(path);
+                return alive && alive->isGranted(i);
             },
             {}, false,
-            [probes, path = folder.path]() -> std::optional<platform::AccessReason> {
+            [probes, i]() -> std::optional<platform::AccessReason> {
                 const std::shared_ptr<Probes> alive = probes.lock();
-                return alive ? alive->whyMissing(path) : std::nullopt;
+                return alive ? alive->whyMissing(i) : std::nullopt;
             }));
     }
     m_ready = std::make_unique<UseReadyWindow>(APP_NAME, PURPOSE, items, SAFE_LINE, m_timing.tick);

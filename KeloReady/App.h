@@ -61,17 +61,24 @@ private:
     // it weakly, and it holds no window, so whichever thread lets go of it
     // last may destroy it.
     struct Probes {
-        explicit Probes(QList<Folder> all) : folders(std::move(all)) {}
+        explicit Probes(QList<Folder> all);
 
         const QList<Folder> folders;
+        // For each folder, the first one of the same path, whose answers it
+        // shows: a path given twice shows one state and is probed once. Both
+        // are made by the constructor and only read afterwards, by either
+        // thread, without the lock.
+        QList<qsizetype> firstOfPath;
+        QHash<QByteArray, qsizetype> indexOfPath;
         mutable std::mutex lock;
-        // A hash: looked up for every folder on every tick.
-        QHash<QByteArray, bool> granted; // guarded by lock
+        // By folder (its first of the same path), read for every folder on
+        // every tick; guarded by lock.
+        QList<bool> granted;
         // Why each folder that could not be listed could not; guarded by lock.
-        QHash<QByteArray, platform::AccessReason> reasons;
+        QList<std::optional<platform::AccessReason>> reasons;
 
-        bool isGranted(const QByteArray &path) const;
-        std::optional<platform::AccessReason> whyMissing(const QByteArray &path) const;
+        bool isGranted(qsizetype index) const;
+        std::optional<platform::AccessReason> whyMissing(qsizetype index) const;
         void probeAll();
     };
 

@@ -66,6 +66,7 @@ QString placeButtonText(AccessPlace place)
     case AccessPlace::ApplicationPermissions:
         return SETTINGS_BUTTON;
     case AccessPlace::Nothing:
+    case AccessPlace::Nowhere:
         break;
     }
     return {};
@@ -85,7 +86,7 @@ QString instructionText(const QString &appName, const QList<AccessPlace> &places
 {
     QString text;
     for (const AccessPlace place : {AccessPlace::FolderProperties, AccessPlace::FileManager,
-                                    AccessPlace::ApplicationPermissions, AccessPlace::Nothing}) {
+                                    AccessPlace::ApplicationPermissions, AccessPlace::Nothing, AccessPlace::Nowhere}) {
         if (places.contains(place))
             text += platform::accessPlaceInstruction(place, appName);
     }

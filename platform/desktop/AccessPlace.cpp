@@ -16,15 +16,18 @@ std::function<void(const AccessReason &)> &replacement()
 
 AccessPlace accessPlaceFor(const AccessReason &reason)
 {
+    // A relative path is absolute here once its working folder is known;
+    // one that is not names no folder a file manager could be shown.
+    const bool placed = reason.path.startsWith('/');
     switch (reason.block) {
     case AccessBlock::OwnPermissions:
-        return AccessPlace::FolderProperties;
+        return placed ? AccessPlace::FolderProperties : AccessPlace::Nowhere;
     case AccessBlock::DriveAbsent:
     case AccessBlock::DriveSilent:
     case AccessBlock::NotFound:
     case AccessBlock::NotAFolder:
     case AccessBlock::Unknown:
-        return AccessPlace::FileManager;
+        return placed ? AccessPlace::FileManager : AccessPlace::Nowhere;
     case AccessBlock::OutsideSandbox:
         return AccessPlace::ApplicationPermissions;
     case AccessBlock::None:
@@ -38,7 +41,7 @@ void openAccessPlace(const AccessReason &reason)
 {
     if (replacement())
         replacement()(reason);
-    else if (accessPlaceFor(reason) != AccessPlace::Nothing)
+    else if (const AccessPlace place = accessPlaceFor(reason); place != AccessPlace::Nothing && place != AccessPlace::Nowhere)
         openAccessPlaceOnDesktop(reason);
 }
 

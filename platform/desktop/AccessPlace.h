@@ -14,12 +14,15 @@ enum class AccessPlace {
     FolderProperties,       // the file manager's properties of the folder (its permissions)
     FileManager,            // the file manager at the nearest existing parent
     ApplicationPermissions, // the desktop's page of this sandboxed application's permissions
+    Nowhere,                // no place to show: the path is not absolute (empty, or relative
+                            // to a working folder that is gone)
 };
 
 // The place for `reason` on this desktop. A drive that doesn't answer
 // gets the file manager where the drive is seen from: there it can be
 // ejected and connected again, or a share's connection checked, which is
-// what makes it answer.
+// what makes it answer. A reason whose path is not absolute has no folder
+// to show: Nowhere, where a folder would be shown.
 AccessPlace accessPlaceFor(const AccessReason &reason);
 
 // Opens the place for `reason`, started at once and brought to the front

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 // Why a folder can't be listed, as the system tells it, and what a user
 // needs to know to change it. Decided with no window involved.
 namespace platform {
@@ -21,8 +23,12 @@ enum class AccessBlock {
 
 struct AccessReason {
     AccessBlock block = AccessBlock::Unknown;
-    QByteArray path;            // the folder, its own bytes, as given
-    QByteArray nearestExisting; // the path itself where it exists, else its nearest existing parent
+    // The folder, its own bytes: absolute where it was given so or where
+    // the working folder it is relative to can be named, else as given.
+    QByteArray path;
+    // The path itself where it exists, else its nearest existing parent;
+    // empty where the path is not absolute (nothing there can be shown).
+    QByteArray nearestExisting;
     QString owner;              // OtherOwner: the owner's login name (or number)
     QString drive;              // DriveAbsent, DriveSilent: the drive's or share's name
     QString sandboxApp;         // OutsideSandbox: the sandboxed application's id
@@ -32,5 +38,23 @@ struct AccessReason {
 
 // Asks the system why `path` can't be listed now (None when it can).
 AccessReason accessReason(const QByteArray &path);
+
+// Asks as accessReason() does for many folders, one after another, as a
+// pass over them all: what they share, the system's mount tables, is read
+// the first time a folder can't be listed and kept for the rest of the
+// pass. One pass per object; make a new one for the next.
+class AccessReasons {
+public:
+    AccessReasons();
+    ~AccessReasons();
+    AccessReasons(const AccessReasons &) = delete;
+    AccessReasons &operator=(const AccessReasons &) = delete;
+
+    AccessReason of(const QByteArray &path);
+
+private:
+    struct Tables;
+    std::unique_ptr<Tables> m_tables;
+};
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/files/ParentFolder.h"
 
 #include <QFile>
+#include <QHash>
 #include <QList>
 
 #include <algorithm>
@@ -59,29 +60,41 @@ QByteArray lastPart(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
+// Asked for every mount point of every missing folder on each pass:
+// compares in place.
 bool isWithin(const QByteArray &path, const QByteArray &root)
 {
-    return root == "/" || path == root || path.startsWith(root + '/');
+    if (root == "/")
+        return true;
+    return path.startsWith(root) && (path.size() == root.size() || path.at(root.size()) == '/');
 }
 
 // The first component of `path` below `root`, empty where there is none.
 QByteArray partBelow(const QByteArray &path, const QByteArray &root)
 {
-    if (root.isEmpty() || root == "/" || !path.startsWith(root + '/'))
+    if (root.isEmpty() || root == "/" || path.size() <= root.size() || !isWithin(path, root))
         return {};
     return path.mid(root.size() + 1).split('/').first();
 }
 
-// The deepest of `points` that holds `path`.
+// The deepest of `points` (tidied, MountFacts) that holds `path`.
 QByteArray deepestHolding(const QList<QByteArray> &points, const QByteArray &path)
 {
     QByteArray deepest;
     for (const QByteArray &point : points) {
-        const QByteArray clean = cleaned(point);
-        if (isWithin(path, clean) && clean.size() > deepest.size())
-            deepest = clean;
+        if (point.size() > deepest.size() && isWithin(path, point))
+            deepest = point;
     }
     return deepest.isEmpty() ? QByteArray("/") : deepest;
+}
+
+QList<QByteArray> tidied(const QList<QByteArray> &points)
+{
+    QList<QByteArray> clean;
+    clean.reserve(points.size());
+    for (const QByteArray &point : points)
+        clean.append(cleaned(point));
+    return clean;
 }
 
 QString nameOf(const QByteArray &bytes)
@@ -172,7 +185,8 @@ StatAnswer statOf(const AccessFacts &facts, const QByteArray &path)
 }
 
 // The path itself where stat() answers, else its nearest parent that
-// does: what this user can see of it.
+// does: what this user can see of it. A relative path's parents end at its
+// first component: empty where none of them answers.
 QByteArray nearestAnswering(const AccessFacts &facts, const QByteArray &path, StatAnswer &answer)
 {
     QByteArray at = path;
@@ -180,6 +194,8 @@ QByteArray nearestAnswering(const AccessFacts &facts, const QByteArray &path, St
         answer = statOf(facts, at);
         if (answer.error == 0 || at == "/")
             return at;
+        if (!at.startsWith('/') && !at.contains('/'))
+            return {};
         at = parentOf(at);
     }
 }
@@ -196,8 +212,7 @@ QString ownerName(const AccessFacts &facts, uid_t owner)
 // system mounts by its table. Empty when the path's place is connected.
 QString absentDrive(const AccessFacts &facts, const QByteArray &path)
 {
-    const QList<QByteArray> mounted = mountPoints(facts.mountInfo);
-    const QByteArray holding = deepestHolding(mounted, path);
+    const QByteArray holding = deepestHolding(facts.mounts.mounted, path);
     // Both hold the path: the mount that holds it lies above the drive's
     // folder exactly when nothing is mounted there.
     const auto unmounted = [&holding](const QByteArray &root) { return holding.size() < root.size(); };
@@ -215,7 +230,7 @@ QString absentDrive(const AccessFacts &facts, const QByteArray &path)
         if (!place.isEmpty() && statOf(facts, network + '/' + place).error != 0)
             return networkPlaceName(place);
     }
-    const QByteArray configured = deepestHolding(configuredMountPoints(facts.fileSystems), path);
+    const QByteArray configured = deepestHolding(facts.mounts.configured, path);
     if (configured != "/" && configured.size() > holding.size())
         return nameOf(lastPart(configured));
     return {};
@@ -241,10 +256,39 @@ AccessReason closedReason(const AccessFacts &facts, AccessReason reason)
     return reason;
 }
 
+// The reason of a path that names no place this process can show: empty,
+// or relative to a working folder that is gone (the path is then not made
+// absolute against anything else). Only what the system says of the path
+// as named decides it, and nothing is said of where it would be.
+AccessReason unplacedReason(const AccessFacts &facts)
+{
+    AccessReason reason;
+    reason.path = facts.path;
+    if (facts.listError == 0) {
+        reason.block = AccessBlock::None;
+    } else if (isSilence(facts.listError)) {
+        reason.block = AccessBlock::DriveSilent;
+    } else if (facts.listError == EACCES || facts.listError == EPERM) {
+        reason = closedReason(facts, reason);
+    } else if (facts.listError == ENOENT || facts.listError == ENOTDIR) {
+        const StatAnswer answer = facts.path.isEmpty() ? StatAnswer{ENOENT} : statOf(facts, facts.path);
+        reason.block = answer.error == 0 && !answer.isFolder ? AccessBlock::NotAFolder : AccessBlock::NotFound;
+    }
+    reason.nearestExisting.clear();
+    return reason;
+}
+
 } // namespace
+
+MountFacts mountFactsOf(const QByteArray &mountInfo, const QByteArray &fileSystems)
+{
+    return {tidied(mountPoints(mountInfo)), tidied(configuredMountPoints(fileSystems))};
+}
 
 AccessReason decideAccessReason(const AccessFacts &facts)
 {
+    if (!facts.path.startsWith('/'))
+        return unplacedReason(facts);
     AccessReason reason;
     reason.path = facts.path;
     const QByteArray path = cleaned(facts.path);
@@ -265,7 +309,7 @@ AccessReason decideAccessReason(const AccessFacts &facts)
     if (isSilence(facts.listError)) {
         // The file manager opens where the drive is seen from, outside it,
         // so that it doesn't wait on the drive itself.
-        const QByteArray drive = deepestHolding(mountPoints(facts.mountInfo), path);
+        const QByteArray drive = deepestHolding(facts.mounts.mounted, path);
         reason.block = AccessBlock::DriveSilent;
         reason.drive = drive == "/" ? QString() : nameOf(lastPart(drive));
         reason.nearestExisting = parentOf(drive);
@@ -304,6 +348,47 @@ AccessReason decideAccessReason(const AccessFacts &facts)
         return reason;
     }
     }
+}
+
+} // namespace platform
+
+namespace platform {
+
+struct AccessReasons::Tables {
+    std::optional<MountFacts> mounts;
+    // What stat() answered this pass for paths that are there: the folders
+    // that hold many missing ones are asked once.
+    QHash<QByteArray, StatAnswer> existing;
+};
+
+AccessReasons::AccessReasons() : m_tables(std::make_unique<Tables>()) {}
+
+AccessReasons::~AccessReasons() = default;
+
+AccessReason AccessReasons::of(const QByteArray &path)
+{
+    AccessFacts facts = gatherAccessFacts(path);
+    if (facts.listError != 0) {
+        if (!m_tables->mounts)
+            m_tables->mounts = currentMountFacts();
+        facts.mounts = *m_tables->mounts;
+        if (facts.stat) {
+            facts.stat = [tables = m_tables.get(), system = std::move(facts.stat)](const QByteArray &at) {
+                if (const auto known = tables->existing.constFind(at); known != tables->existing.constEnd())
+                    return *known;
+                const StatAnswer answer = system(at);
+                if (answer.error == 0)
+                    tables->existing.insert(at, answer);
+                return answer;
+            };
+        }
+    }
+    return decideAccessReason(facts);
+}
+
+AccessReason accessReason(const QByteArray &path)
+{
+    return AccessReasons().of(path);
 }
 
 } // namespace platform

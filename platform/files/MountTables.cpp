@@ -25,10 +25,24 @@ QByteArray unescaped(const QByteArray &field)
     return plain;
 }
 
-QList<QByteArray> fieldsOf(const QByteArray &line)
+// The fields of a line of fstab as getmntent() reads them: separated by
+// runs of blanks and tabs, and by nothing else (a carriage return or a
+// form feed is part of a name).
+QList<QByteArray> tableFields(const QByteArray &line)
 {
-    QList<QByteArray> fields = line.simplified().split(' ');
-    fields.removeAll(QByteArray());
+    QList<QByteArray> fields;
+    QByteArray field;
+    for (const char c : line) {
+        if (c == ' ' || c == '\t') {
+            if (!field.isEmpty())
+                fields.append(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty())
+        fields.append(field);
     return fields;
 }
 
@@ -36,9 +50,12 @@ QList<QByteArray> fieldsOf(const QByteArray &line)
 
 QList<QByteArray> mountPoints(const QByteArray &mountInfo)
 {
+    // The kernel writes one blank between fields and escapes every blank,
+    // tab, new line and backslash within one; any other byte, a carriage
+    // return or a vertical tab among them, is a field's own.
     QList<QByteArray> points;
     for (const QByteArray &line : mountInfo.split('\n')) {
-        const QList<QByteArray> fields = fieldsOf(line);
+        const QList<QByteArray> fields = line.split(' ');
         if (fields.size() >= 5)
             points.append(unescaped(fields.at(4)));
     }
@@ -49,7 +66,7 @@ QList<QByteArray> configuredMountPoints(const QByteArray &fileSystems)
 {
     QList<QByteArray> points;
     for (const QByteArray &line : fileSystems.split('\n')) {
-        const QList<QByteArray> fields = fieldsOf(line);
+        const QList<QByteArray> fields = tableFields(line);
         if (fields.size() < 2 || fields.first().startsWith('#'))
             continue;
         if (fields.at(1).startsWith('/'))

@@ -2,11 +2,11 @@
 
 #include "platform/process/Descriptor.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 #include <dirent.h>
@@ -83,9 +83,17 @@ QList<std::pair<QString, QByteArray>> userFoldersByName()
     return folders;
 }
 
+// The working folder, absolute; empty where it can't be named (removed,
+// out of this process's view, or longer than a path may be).
+QByteArray workingFolder()
+{
+    std::vector<char> name(PATH_MAX + 1);
+    return ::getcwd(name.data(), name.size()) ? QByteArray(name.data()) : QByteArray();
+}
+
 // What stays the same for the life of the process: who this user is, the
-// mount table, and the sandbox it runs in. Gathered the first time a
-// folder can't be listed.
+// system's table of mounts and the sandbox it runs in. Gathered the first
+// time a folder can't be listed.
 struct ProcessFacts {
     uid_t user = ::geteuid();
     QString login;
@@ -107,33 +115,59 @@ struct ProcessFacts {
     }
 };
 
+const ProcessFacts &processFacts()
+{
+    static const ProcessFacts process;
+    return process;
+}
+
+std::function<QByteArray()> &mountInfoReader()
+{
+    static std::function<QByteArray()> reader;
+    return reader;
+}
+
 } // namespace
 
 AccessFacts gatherAccessFacts(const QByteArray &path)
 {
     AccessFacts facts;
-    facts.path = path.startsWith('/') ? path : QFile::encodeName(QDir::currentPath()) + '/' + path;
-    facts.listError = listingError(facts.path);
+    // A relative path is the working folder's; where that can't be named,
+    // the path stays as it is named, joined to nothing else.
+    facts.path = path;
+    if (!path.isEmpty() && !path.startsWith('/')) {
+        if (const QByteArray working = workingFolder(); !working.isEmpty())
+            facts.path = working + '/' + path;
+    }
+    // Where stat() finds nothing, a listing finds nothing either, and the
+    // decision asks stat() of the path first: one call answers both (a
+    // pass over many missing folders makes one call fewer for each).
+    const StatAnswer own = facts.path.isEmpty() ? StatAnswer{ENOENT} : statAnswer(facts.path);
+    facts.listError = own.error == ENOENT || own.error == ENOTDIR ? own.error : listingError(facts.path);
     if (facts.listError == 0)
         return facts;
-    static const ProcessFacts process;
-    facts.stat = statAnswer;
+    const ProcessFacts &process = processFacts();
+    facts.stat = [path = facts.path, own](const QByteArray &at) { return at == path ? own : statAnswer(at); };
     facts.userName = [](uid_t user) { return account(user).first; };
     facts.user = process.user;
     facts.login = process.login;
     facts.home = process.home;
     facts.runtimeDir = process.runtimeDir;
-    // Drives come and go while the window waits: the mounts are read anew.
-    facts.mountInfo = fileText(QStringLiteral("/proc/self/mountinfo"));
-    facts.fileSystems = process.fileSystems;
     facts.sandboxInfo = process.sandboxInfo;
     facts.userFolders = process.userFolders;
     return facts;
 }
 
-AccessReason accessReason(const QByteArray &path)
+MountFacts currentMountFacts()
 {
-    return decideAccessReason(gatherAccessFacts(path));
+    const std::function<QByteArray()> &reader = mountInfoReader();
+    return mountFactsOf(reader ? reader() : fileText(QStringLiteral("/proc/self/mountinfo")),
+                        processFacts().fileSystems);
+}
+
+void setMountInfoReader(std::function<QByteArray()> reader)
+{
+    mountInfoReader() = std::move(reader);
 }
 
 } // namespace platform

@@ -90,6 +90,7 @@ void openAccessPlaceOnDesktop(const AccessReason &reason)
     const AccessPlace place = accessPlaceFor(reason);
     switch (place) {
     case AccessPlace::Nothing:
+    case AccessPlace::Nowhere:
         return;
     case AccessPlace::FolderProperties:
     case AccessPlace::FileManager:

@@ -40,6 +40,8 @@ QString accessPlaceInstruction(AccessPlace place, const QString &appName, const 
                     : QStringLiteral("開いた設定の「組み込みの権限」の「ファイルシステム」に、「%1」が使えるフォルダが出ます。"
                                      "そこでは変えられないので、flatpak override などで許可し、「%1」を起動し直してください。"))
             .arg(appName);
+    case AccessPlace::Nowhere:
+        return QStringLiteral("場所をたどれないフォルダは、「%1」を起動し直してから、もう一度確かめてください。").arg(appName);
     case AccessPlace::Nothing:
         break;
     }

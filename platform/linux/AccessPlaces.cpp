@@ -102,6 +102,7 @@ std::optional<BusCall> fileManagerCall(AccessPlace place, const AccessReason &re
         return fileManagerMethod(QStringLiteral("ShowFolders"), reason.nearestExisting, startupId);
     case AccessPlace::Nothing:
     case AccessPlace::ApplicationPermissions:
+    case AccessPlace::Nowhere:
         break;
     }
     return std::nullopt;

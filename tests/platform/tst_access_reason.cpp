@@ -64,6 +64,12 @@ const QStringList Machine = {
     u"/mnt dir 0 755"_qs,
     u"/mnt/nas dir 0 755"_qs,
     u"/mnt/nas2 dir 0 755"_qs,
+    // Relative names, answered where a working folder that is gone still
+    // leads somewhere (its "..").
+    u".. dir 1000 755"_qs,
+    u"../閉じた dir 1000 0"_qs,
+    u"../aiko dir 1001 700"_qs,
+    u"../memo.txt file 1000 644"_qs,
 };
 
 const QByteArray RootMount = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
@@ -97,8 +103,7 @@ platform::AccessFacts factsFor(const QByteArray &path, int error, const QByteArr
     facts.login = u"me"_qs;
     facts.home = "/home/me";
     facts.runtimeDir = "/run/user/1000";
-    facts.mountInfo = RootMount + mounts;
-    facts.fileSystems = fstab;
+    facts.mounts = platform::mountFactsOf(RootMount + mounts, fstab);
     facts.userFolders = {{u"xdg-pictures"_qs, "/home/me/Pictures"}};
     if (!sandbox.isEmpty())
         facts.sandboxInfo = "[Application]\nname=org.example.Brindol\nruntime=runtime/org.kde.Platform/x86_64/5.15\n\n"
@@ -117,6 +122,11 @@ private slots:
     void decided();
     void placeOfEachReason_data();
     void placeOfEachReason();
+    void placeOfAPathNotAbsolute_data();
+    void placeOfAPathNotAbsolute();
+    void inAWorkingFolderThatIsGone_data();
+    void inAWorkingFolderThatIsGone();
+    void onePassReadsTheMountTableOnce();
     void instructionsNameWhatThePlaceOffers_data();
     void instructionsNameWhatThePlaceOffers();
     void onThisMachine_data();
@@ -185,6 +195,18 @@ void TestAccessReason::decided_data()
     QTest::newRow("a blank in the drive's name, not connected")
         << QByteArray("/media/me/My Disk/x") << ENOENT << none << none << none << AccessBlock::DriveAbsent
         << QByteArray("/media/me") << u"My Disk"_qs;
+    QTest::newRow("a carriage return in the mount point, connected")
+        << QByteArray("/media/me/c\rd/x") << ENOENT
+        << QByteArray("43 22 8:33 / /media/me/c\rd rw,nosuid shared:9 - vfat /dev/sdc1 rw\n") << none << none
+        << AccessBlock::NotFound << QByteArray("/media/me") << QString();
+    QTest::newRow("a vertical tab in the mount point, connected")
+        << QByteArray("/media/me/c\vd/x") << ENOENT
+        << QByteArray("43 22 8:33 / /media/me/c\vd rw,nosuid shared:9 - vfat /dev/sdc1 rw\n") << none << none
+        << AccessBlock::NotFound << QByteArray("/media/me") << QString();
+    QTest::newRow("a carriage return in a silent mount's point")
+        << QByteArray("/media/me/x\ry/写真") << ENOTCONN
+        << QByteArray("46 22 0:61 / /media/me/x\ry rw,nosuid shared:10 - fuse.sshfs me@host: rw\n") << none << none
+        << AccessBlock::DriveSilent << QByteArray("/media/me") << u"x\ry"_qs;
     QTest::newRow("share of the mount table, not mounted") << QByteArray("/mnt/nas/2024") << ENOENT << none << table << none
                                                            << AccessBlock::DriveAbsent << QByteArray("/mnt/nas") << u"nas"_qs;
     QTest::newRow("share of the mount table, mounted") << QByteArray("/mnt/nas/2024") << ENOENT << nfs << table << none
@@ -222,6 +244,33 @@ void TestAccessReason::decided_data()
                                        << AccessBlock::NotFound << QByteArray("/home/me") << QString();
     QTest::newRow("a loop of links") << QByteArray("/home/me/輪") << ELOOP << none << none << none << AccessBlock::Unknown
                                      << QByteArray("/home/me") << QString();
+    // A relative path whose working folder can't be named: decided by what
+    // the system says of it as named, joined to nothing (not to "/").
+    QTest::newRow("relative, working folder gone") << QByteArray("tmp") << ENOENT << none << none << none
+                                                   << AccessBlock::NotFound << QByteArray() << QString();
+    QTest::newRow("relative, below a folder, working folder gone")
+        << QByteArray("etc/kelo-nothing") << ENOENT << none << none << none << AccessBlock::NotFound << QByteArray()
+        << QString();
+    QTest::newRow("relative, on a drive's way, working folder gone")
+        << QByteArray("media/me/USBメモリ") << ENOENT << none << none << none << AccessBlock::NotFound << QByteArray()
+        << QString();
+    QTest::newRow("relative, listed") << QByteArray(".") << 0 << none << none << none << AccessBlock::None << QByteArray()
+                                      << QString();
+    QTest::newRow("relative, closed by its own mode") << QByteArray("../閉じた") << EACCES << none << none << none
+                                                      << AccessBlock::OwnPermissions << QByteArray() << QString();
+    QTest::newRow("relative, another user's") << QByteArray("../aiko") << EACCES << none << none << none
+                                              << AccessBlock::OtherOwner << QByteArray() << u"aiko"_qs;
+    QTest::newRow("relative, a file") << QByteArray("../memo.txt") << ENOTDIR << none << none << none
+                                      << AccessBlock::NotAFolder << QByteArray() << QString();
+    QTest::newRow("relative, silent") << QByteArray("remote/写真") << EIO << sshfs << none << none
+                                      << AccessBlock::DriveSilent << QByteArray() << QString();
+    QTest::newRow("relative, refused, nothing of it answers") << QByteArray("x/y") << EACCES << none << none << none
+                                                              << AccessBlock::Unknown << QByteArray() << QString();
+    QTest::newRow("relative, in a sandbox") << QByteArray("写真") << ENOENT << none << none
+                                            << QByteArray("filesystems=xdg-pictures;") << AccessBlock::NotFound
+                                            << QByteArray() << QString();
+    QTest::newRow("empty") << QByteArray() << ENOENT << none << none << none << AccessBlock::NotFound << QByteArray()
+                           << QString();
     QTest::newRow("sandbox, folder not exposed")
         << QByteArray("/home/me/Documents/写真") << ENOENT << none << none << QByteArray("filesystems=xdg-pictures;")
         << AccessBlock::OutsideSandbox << QByteArray("/home/me") << u"org.example.Brindol"_qs;
@@ -293,12 +342,108 @@ void TestAccessReason::placeOfEachReason_data()
     QTest::newRow("unknown") << AccessBlock::Unknown << AccessPlace::FileManager;
 }
 
+// A reason whose path is not absolute (empty, or relative to a working
+// folder that is gone) has no folder to show: nothing is opened for it,
+// where one would be.
+void TestAccessReason::placeOfAPathNotAbsolute_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<AccessBlock>("block");
+    QTest::addColumn<AccessPlace>("place");
+    QTest::newRow("own, relative") << QByteArray("../閉じた") << AccessBlock::OwnPermissions << AccessPlace::Nowhere;
+    QTest::newRow("another user's, relative") << QByteArray("../aiko") << AccessBlock::OtherOwner << AccessPlace::Nothing;
+    QTest::newRow("drive not connected, relative") << QByteArray("USB/写真") << AccessBlock::DriveAbsent
+                                                   << AccessPlace::Nowhere;
+    QTest::newRow("drive silent, relative") << QByteArray("remote") << AccessBlock::DriveSilent << AccessPlace::Nowhere;
+    QTest::newRow("not found, relative") << QByteArray("tmp") << AccessBlock::NotFound << AccessPlace::Nowhere;
+    QTest::newRow("not found, empty") << QByteArray() << AccessBlock::NotFound << AccessPlace::Nowhere;
+    QTest::newRow("not a folder, relative") << QByteArray("../memo.txt") << AccessBlock::NotAFolder << AccessPlace::Nowhere;
+    QTest::newRow("unknown, relative") << QByteArray("x/y") << AccessBlock::Unknown << AccessPlace::Nowhere;
+    QTest::newRow("outside the sandbox, relative") << QByteArray("写真") << AccessBlock::OutsideSandbox
+                                                   << AccessPlace::ApplicationPermissions;
+}
+
+void TestAccessReason::placeOfAPathNotAbsolute()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(AccessBlock, block);
+    QFETCH(AccessPlace, place);
+    AccessReason reason;
+    reason.block = block;
+    reason.path = path;
+    QCOMPARE(int(platform::accessPlaceFor(reason)), int(place));
+}
+
+// Relative paths asked for in a working folder that was removed: the
+// reasons are those of the paths as named, with no place, whoever asks
+// (as root too: nothing is found below a removed folder).
+void TestAccessReason::inAWorkingFolderThatIsGone_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<AccessBlock>("block");
+    QTest::newRow("a name that is a folder in the root") << QByteArray("tmp") << AccessBlock::NotFound;
+    QTest::newRow("a path that starts like one in the root") << QByteArray("etc/kelo-nothing") << AccessBlock::NotFound;
+    QTest::newRow("a dot segment") << QByteArray("./usr") << AccessBlock::NotFound;
+    QTest::newRow("empty") << QByteArray() << AccessBlock::NotFound;
+}
+
+void TestAccessReason::inAWorkingFolderThatIsGone()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(AccessBlock, block);
+    const QString before = QDir::currentPath();
+    AccessReason reason;
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QVERIFY(QDir().rmdir(dir.path()));
+        reason = platform::accessReason(path);
+        QVERIFY(QDir::setCurrent(before));
+    }
+    QCOMPARE(int(reason.block), int(block));
+    QCOMPARE(reason.path, path);
+    QCOMPARE(reason.nearestExisting, QByteArray());
+    QCOMPARE(int(platform::accessPlaceFor(reason)), int(AccessPlace::Nowhere));
+}
+
+// A pass over many folders reads the mount table once, the first time one
+// of them can't be listed, and none where all of them can.
+void TestAccessReason::onePassReadsTheMountTableOnce()
+{
+    int reads = 0;
+    platform::setMountInfoReader([&reads] {
+        ++reads;
+        return RootMount;
+    });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray base = QFile::encodeName(dir.path());
+    {
+        platform::AccessReasons asked;
+        QCOMPARE(int(asked.of(base).block), int(AccessBlock::None));
+        QCOMPARE(reads, 0);
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(int(asked.of(base + "/写真" + QByteArray::number(i)).block), int(AccessBlock::NotFound));
+        QCOMPARE(reads, 1);
+    }
+    // The next pass reads it anew: drives come and go between passes.
+    {
+        platform::AccessReasons asked;
+        QCOMPARE(int(asked.of(base + "/写真").block), int(AccessBlock::NotFound));
+        QCOMPARE(reads, 2);
+    }
+    platform::setMountInfoReader({});
+}
+
 void TestAccessReason::placeOfEachReason()
 {
     QFETCH(AccessBlock, block);
     QFETCH(AccessPlace, place);
     AccessReason reason;
     reason.block = block;
+    reason.path = "/home/me/写真";
+    reason.nearestExisting = "/home/me";
     QCOMPARE(int(platform::accessPlaceFor(reason)), int(place));
 
     // What the opener is handed is the reason itself, and nothing is
@@ -343,6 +488,8 @@ void TestAccessReason::instructionsNameWhatThePlaceOffers_data()
            u"そこでは変えられないので、flatpak override などで許可し、「Brindol」を起動し直してください。"_qs;
     QTest::newRow("nothing to open") << AccessPlace::Nothing << u"GNOME"_qs
                                      << u"ほかのユーザーのフォルダは、持ち主か管理者に開けるようにしてもらってください。"_qs;
+    QTest::newRow("no place to show") << AccessPlace::Nowhere << u"GNOME"_qs
+                                      << u"場所をたどれないフォルダは、「Brindol」を起動し直してから、もう一度確かめてください。"_qs;
 }
 
 void TestAccessReason::instructionsNameWhatThePlaceOffers()

@@ -3,6 +3,7 @@
 #include "platform/desktop/AccessPlace.h"
 #include "platform/desktop/ActivationWatcher.h"
 #include "platform/desktop/SettingsOpener.h"
+#include "platform/files/AccessFacts.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,9 @@ private slots:
     void closeBeforeOpeningSettingsEnds();
     void closeAfterOpeningSettingsKeepsRunning();
     void quitTimerEndsWhateverTheState();
+    void onePassReadsTheMountTableOnce();
+    void theRecheckRestsLongerAfterALongPass_data();
+    void theRecheckRestsLongerAfterALongPass();
 
 private:
     QByteArray folder(const char *name) const { return QFile::encodeName(m_root.filePath(QString::fromUtf8(name))); }
@@ -263,6 +267,56 @@ void TestReadyApp::quitTimerEndsWhateverTheState()
     QVERIFY(app->openedSettings);
     QTRY_COMPARE(ends(), 1);
     QVERIFY(app->ready()->window()->isVisible()); // it was waiting, not finished
+}
+
+// However many folders are missing, a pass reads the system's mount table
+// once for all their reasons; the next pass reads it anew.
+void TestReadyApp::onePassReadsTheMountTableOnce()
+{
+    int reads = 0;
+    platform::setMountInfoReader([&reads] {
+        ++reads;
+        return QByteArray("22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n");
+    });
+    QList<Folder> folders{{u"there"_qs, QFile::encodeName(m_root.path())}};
+    for (int i = 0; i < 300; ++i)
+        folders.append({u"missing %1"_qs.arg(i), folder(("gone" + QByteArray::number(i)).constData())});
+    App app(folders, Fast);
+    QVERIFY(app.launchProbe());
+    QCOMPARE(reads, 1);
+    for (const Folder &missing : folders.mid(1))
+        QCOMPARE(int(app.whyMissing(missing.path)->block), int(platform::AccessBlock::NotFound));
+    QVERIFY(!app.whyMissing(folders.first().path));
+    QVERIFY(app.launchProbe());
+    QCOMPARE(reads, 2);
+    platform::setMountInfoReader({});
+}
+
+void TestReadyApp::theRecheckRestsLongerAfterALongPass_data()
+{
+    QTest::addColumn<int>("recheck");     // ms
+    QTest::addColumn<int>("restPerWork");
+    QTest::addColumn<double>("work");     // ms the pass took
+    QTest::addColumn<int>("rest");        // ms
+    QTest::newRow("a quick pass") << 1000 << 19 << 5.0 << 1000;
+    QTest::newRow("a pass of a twentieth of the pause") << 1000 << 19 << 50.0 << 1000;
+    QTest::newRow("a tenth of a second") << 1000 << 19 << 100.0 << 1900;
+    QTest::newRow("a long pass") << 1000 << 19 << 400.0 << 7600;
+    QTest::newRow("a part of a millisecond, rounded up") << 1 << 19 << 0.3 << 6;
+    QTest::newRow("no rest asked for the work") << 1000 << 0 << 400.0 << 1000;
+}
+
+void TestReadyApp::theRecheckRestsLongerAfterALongPass()
+{
+    QFETCH(int, recheck);
+    QFETCH(int, restPerWork);
+    QFETCH(double, work);
+    QFETCH(int, rest);
+    Timing timing;
+    timing.recheck = std::chrono::milliseconds(recheck);
+    timing.restPerWork = restPerWork;
+    const auto took = std::chrono::nanoseconds(qint64(work * 1e6));
+    QCOMPARE(recheckRest(timing, took).count(), rest);
 }
 
 QTEST_MAIN(TestReadyApp)

@@ -92,6 +92,8 @@ QString instructionOf(const UseReadyWindow &ready)
 const QString OwnInstruction = u"開いたプロパティで「Permissions」を開き、所有者の「アクセス」を「作成と削除」にしてください。"_qs;
 const QString FileManagerInstruction = u"開いたフォルダで、ドライブや共有をつなぐか、フォルダの今の場所を確かめてください。"_qs;
 const QString OwnerInstruction = u"ほかのユーザーのフォルダは、持ち主か管理者に開けるようにしてもらってください。"_qs;
+const QString NowhereInstruction =
+    u"場所をたどれないフォルダは、「Brindol」を起動し直してから、もう一度確かめてください。"_qs;
 const QString SandboxInstruction =
     u"開いた設定の「組み込みの権限」の「ファイルシステム」に、「Brindol」が使えるフォルダが出ます。"
     u"そこでは変えられないので、flatpak override などで許可し、「Brindol」を起動し直してください。"_qs;
@@ -107,6 +109,8 @@ private slots:
 
     void rowSaysWhyAndButtonSaysWhere_data();
     void rowSaysWhyAndButtonSaysWhere();
+    void aPathNotAbsoluteSaysWhyAndOpensNothing_data();
+    void aPathNotAbsoluteSaysWhyAndOpensNothing();
     void instructionSaysEachPlaceOnce();
     void instructionFollowsTheFileManagerThatWouldAnswer();
     void aNewReasonChangesTheRowInPlace_data();
@@ -187,6 +191,46 @@ void TestReadyReasons::rowSaysWhyAndButtonSaysWhere()
     QCOMPARE(pressed->text(), button);
     pressed->click();
     QCOMPARE(m_places, QList<AccessReason>{told});
+    QVERIFY(m_opened.isEmpty());
+}
+
+// A folder named relative to a working folder that is gone, or by an
+// empty path: its row says why, with no button (no folder to show, and
+// not the settings page), and the instruction says what the user can do.
+void TestReadyReasons::aPathNotAbsoluteSaysWhyAndOpensNothing_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<AccessBlock>("block");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("instruction");
+    QTest::newRow("not found, relative") << QByteArray("tmp") << AccessBlock::NotFound
+                                         << u"この場所にフォルダがありません"_qs << NowhereInstruction;
+    QTest::newRow("not found, below a relative folder") << QByteArray("etc/kelo-nothing") << AccessBlock::NotFound
+                                                        << u"この場所にフォルダがありません"_qs << NowhereInstruction;
+    QTest::newRow("not found, empty") << QByteArray() << AccessBlock::NotFound << u"この場所にフォルダがありません"_qs
+                                      << NowhereInstruction;
+    QTest::newRow("own, relative") << QByteArray("../閉じた") << AccessBlock::OwnPermissions
+                                   << u"フォルダのアクセス権で閉じています"_qs << NowhereInstruction;
+    QTest::newRow("another user's, relative") << QByteArray("../aiko") << AccessBlock::OtherOwner
+                                              << u"持ち主は「aiko」です。持ち主か管理者の許可が要ります"_qs << OwnerInstruction;
+}
+
+void TestReadyReasons::aPathNotAbsoluteSaysWhyAndOpensNothing()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(AccessBlock, block);
+    QFETCH(QString, reason);
+    QFETCH(QString, instruction);
+    AccessReason told = reasonOf(block, block == AccessBlock::OtherOwner ? u"aiko"_qs : QString());
+    told.path = path;
+    told.nearestExisting.clear();
+    auto ready = makeWindow(std::make_shared<States>(States{{false}, {told}}));
+    ready->show();
+    QCOMPARE(shownReason(*ready, 0), reason);
+    QVERIFY(!buttonOf(*ready, 0));
+    QVERIFY(rowOf(*ready, 0)->findChild<QWidget *>(u"noPlace"_qs));
+    QCOMPARE(instructionOf(*ready), instruction);
+    QVERIFY(m_places.isEmpty());
     QVERIFY(m_opened.isEmpty());
 }
 

@@ -30,6 +30,8 @@ ShownStates::Reasons reasons(const QString &letters)
         std::optional<platform::AccessReason> reason;
         if (letter != u'.') {
             reason.emplace();
+            // An absolute path: a folder whose place can be shown.
+            reason->path = "/home/me/写真";
             reason->block = letter == u'p'   ? AccessBlock::OwnPermissions
                             : letter == u'f' ? AccessBlock::NotFound
                             : letter == u'o' ? AccessBlock::OtherOwner
