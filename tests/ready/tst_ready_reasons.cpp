@@ -212,7 +212,7 @@ void TestReadyReasons::aPathNotAbsoluteSaysWhyAndOpensNothing_data()
     QTest::newRow("own, relative") << QByteArray("../閉じた") << AccessBlock::OwnPermissions
                                    << u"フォルダのアクセス権で閉じています"_qs << NowhereInstruction;
     QTest::newRow("another user's, relative") << QByteArray("../aiko") << AccessBlock::OtherOwner
-                                              << u"持ち主は「aiko」です。持ち主か管理者の許可が要ります"_qs << OwnerInstruction;
+                                              << u"持ち主は「\u2068aiko\u2069」です。持ち主か管理者の許可が要ります"_qs << OwnerInstruction;
 }
 
 void TestReadyReasons::aPathNotAbsoluteSaysWhyAndOpensNothing()
