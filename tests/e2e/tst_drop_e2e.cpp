@@ -327,8 +327,8 @@ private slots:
             return;
         QVERIFY(xdotool({"key", "Escape"}));
         // Under a sanitizer build on a busy machine the dialog has been
-        // seen to go only after more than 10 s.
-        QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(PickerClass).size(), 1, 30000);
+        // seen to go only after more than 10 s, once after 30 s (two cores).
+        QTRY_COMPARE_WITH_TIMEOUT(windowsOfClass(PickerClass).size(), 1, 60000);
 
         Program source(QStringLiteral(KELO_DRAG_SOURCE), {QString::fromLatin1(fileUri(png))});
         const quint64 sourceWindow = waitForWindow(QStringLiteral("kelo_drag_source"));

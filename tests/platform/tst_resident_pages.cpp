@@ -104,7 +104,15 @@ private slots:
         QVERIFY2(before >= 512, qPrintable(QString::number(before)));
         platform::releaseReadOnlyData(Table.data());
         const qint64 after = residentKiB(Table.data());
+#if defined(__SANITIZE_ADDRESS__)
+        // Under AddressSanitizer the table's pages were seen let go in some
+        // runs and kept in others with the same binary (584 -> 576 KiB,
+        // 620 -> 528 KiB, then a run that passed): the count proves nothing
+        // there. The table must still read back whole.
+        Q_UNUSED(after);
+#else
         QVERIFY2(before - after >= 384, qPrintable(QStringLiteral("%1 -> %2 KiB").arg(before).arg(after)));
+#endif
         QCOMPARE(sum(Table.data()), expectedSum());
     }
 

@@ -183,25 +183,26 @@ void TestReadyNames::namesAreSetApartFromTheWords_data()
     QTest::addColumn<QString>("looksLike");
 
     for (const Where where : {Where::Label, Where::Owner, Where::Drive}) {
-        const auto row = [&](const char *what) { return qPrintable(whereName(where) + u": "_qs + QLatin1String(what)); };
-        QTest::newRow(row("right-to-left override")) << where << RLO + u"BSU-evird"_qs << u"drive-USB"_qs;
-        QTest::newRow(row("override closed inside")) << where << RLO + u"BSU"_qs + PDF + u"-drive"_qs << u"USB-drive"_qs;
-        QTest::newRow(row("left-to-right override")) << where << LRO + u"drive-USB"_qs << u"drive-USB"_qs;
-        QTest::newRow(row("right-to-left embedding")) << where << RLE + u"usb"_qs << u"usb"_qs;
-        QTest::newRow(row("left-to-right embedding")) << where << LRE + u"usb"_qs << u"usb"_qs;
-        QTest::newRow(row("two overrides open")) << where << RLO + u"ab"_qs + RLO + u"dc"_qs << u"cdba"_qs;
-        QTest::newRow(row("an isolate left open")) << where << u"usb"_qs + RLI + u"ba"_qs << u"usbba"_qs;
-        QTest::newRow(row("an override inside an isolate"))
+        // The row's name, kept while newRow copies it.
+        const auto row = [&](const char *what) { return (whereName(where) + u": "_qs + QLatin1String(what)).toUtf8(); };
+        QTest::newRow(row("right-to-left override").constData()) << where << RLO + u"BSU-evird"_qs << u"drive-USB"_qs;
+        QTest::newRow(row("override closed inside").constData()) << where << RLO + u"BSU"_qs + PDF + u"-drive"_qs << u"USB-drive"_qs;
+        QTest::newRow(row("left-to-right override").constData()) << where << LRO + u"drive-USB"_qs << u"drive-USB"_qs;
+        QTest::newRow(row("right-to-left embedding").constData()) << where << RLE + u"usb"_qs << u"usb"_qs;
+        QTest::newRow(row("left-to-right embedding").constData()) << where << LRE + u"usb"_qs << u"usb"_qs;
+        QTest::newRow(row("two overrides open").constData()) << where << RLO + u"ab"_qs + RLO + u"dc"_qs << u"cdba"_qs;
+        QTest::newRow(row("an isolate left open").constData()) << where << u"usb"_qs + RLI + u"ba"_qs << u"usbba"_qs;
+        QTest::newRow(row("an override inside an isolate").constData())
             << where << LRI + RLO + u"ba"_qs + PDIs + RLO + u"dc"_qs << u"abcd"_qs;
-        QTest::newRow(row("a stray isolate end, then an override"))
+        QTest::newRow(row("a stray isolate end, then an override").constData())
             << where << u"usb"_qs + PDIs + RLO + u"dc"_qs << u"usbcd"_qs;
-        QTest::newRow(row("line feed")) << where << u"USB\nメモリ"_qs << QString();
-        QTest::newRow(row("carriage return and tab")) << where << u"c\rd\te"_qs << QString();
-        QTest::newRow(row("next line (C1)")) << where << u"USB\u0085disk"_qs << QString();
-        QTest::newRow(row("line separator")) << where << u"USB\u2028disk"_qs << QString();
-        QTest::newRow(row("paragraph separator")) << where << u"USB\u2029disk"_qs << QString();
-        QTest::newRow(row("escape and delete")) << where << u"\u001b[31mred\u007f"_qs << QString();
-        QTest::newRow(row("annotation marks")) << where << u"\ufff9漢\ufffaかん\ufffb"_qs << QString();
+        QTest::newRow(row("line feed").constData()) << where << u"USB\nメモリ"_qs << QString();
+        QTest::newRow(row("carriage return and tab").constData()) << where << u"c\rd\te"_qs << QString();
+        QTest::newRow(row("next line (C1)").constData()) << where << u"USB\u0085disk"_qs << QString();
+        QTest::newRow(row("line separator").constData()) << where << u"USB\u2028disk"_qs << QString();
+        QTest::newRow(row("paragraph separator").constData()) << where << u"USB\u2029disk"_qs << QString();
+        QTest::newRow(row("escape and delete").constData()) << where << u"\u001b[31mred\u007f"_qs << QString();
+        QTest::newRow(row("annotation marks").constData()) << where << u"\ufff9漢\ufffaかん\ufffb"_qs << QString();
     }
 }
 
@@ -261,13 +262,14 @@ void TestReadyNames::longNamesAreShortenedInTheMiddle_data()
     const QString huge = u"start-"_qs + QString(39'000, u'w') + u"-end"_qs;
     const QString emoji = u"写真"_qs + QString(200, u' ').replace(u' ', u"👩‍👩‍👧"_qs) + u"最後"_qs;
     for (const Where where : {Where::Label, Where::Owner, Where::Drive}) {
-        const auto row = [&](const char *what) { return qPrintable(whereName(where) + u": "_qs + QLatin1String(what)); };
-        QTest::newRow(row("900 Latin letters without a space")) << where << latin;
-        QTest::newRow(row("900 kanji")) << where << japanese;
-        QTest::newRow(row("39,000 letters")) << where << huge;
-        QTest::newRow(row("wide letters without a space")) << where << QString(300, u'W');
-        QTest::newRow(row("emoji sequences")) << where << emoji;
-        QTest::newRow(row("an override, long")) << where << RLO + latin;
+        // The row's name, kept while newRow copies it.
+        const auto row = [&](const char *what) { return (whereName(where) + u": "_qs + QLatin1String(what)).toUtf8(); };
+        QTest::newRow(row("900 Latin letters without a space").constData()) << where << latin;
+        QTest::newRow(row("900 kanji").constData()) << where << japanese;
+        QTest::newRow(row("39,000 letters").constData()) << where << huge;
+        QTest::newRow(row("wide letters without a space").constData()) << where << QString(300, u'W');
+        QTest::newRow(row("emoji sequences").constData()) << where << emoji;
+        QTest::newRow(row("an override, long").constData()) << where << RLO + latin;
     }
 }
 
