@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -23,19 +22,6 @@ namespace {
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
     return internAtom(connection, name, false);
-}
-
-// Whether the window manager lists `wanted` in _NET_SUPPORTED.
-bool supported(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t wanted)
-{
-    const xcb_atom_t list = atom(connection, "_NET_SUPPORTED");
-    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, root, list, XCB_ATOM_ATOM, 0, 4096), nullptr));
-    if (!reply || reply->format != 32)
-        return false;
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    return std::find(atoms, atoms + count, wanted) != atoms + count;
 }
 
 // _NET_FRAME_EXTENTS of `window` (left, right, top, bottom), once set.
@@ -65,7 +51,7 @@ std::optional<QMargins> askX11WindowManager(const QWidget &window)
     const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
     if (!screen || request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE
-        || !supported(connection, screen->root, request))
+        || !windowManagerSupports(connection, screen->root, request))
         return std::nullopt;
     QWidget standIn(nullptr, window.windowFlags());
     standIn.setWindowTitle(window.windowTitle());

@@ -7,8 +7,6 @@
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
-
 // Qt's lower() asks with a ConfigureRequest (stack mode Below), which
 // xfwm4 and marco honour, but mutter and muffin (Cinnamon) only from the
 // application the user worked in last: once the user has clicked the
@@ -25,18 +23,6 @@ namespace {
 
 constexpr uint32_t SourcePager = 2;
 
-bool supported(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t wanted)
-{
-    const xcb_atom_t list = internAtom(connection, "_NET_SUPPORTED", false);
-    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, root, list, XCB_ATOM_ATOM, 0, 4096), nullptr));
-    if (!reply || reply->format != 32)
-        return false;
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    return std::find(atoms, atoms + count, wanted) != atoms + count;
-}
-
 } // namespace
 
 void stepBehindOthers(QWindow &window)
@@ -47,7 +33,7 @@ void stepBehindOthers(QWindow &window)
     xcb_connection_t *connection = x11->connection();
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const xcb_atom_t restack = internAtom(connection, "_NET_RESTACK_WINDOW", false);
-    if (!screen || restack == XCB_ATOM_NONE || !supported(connection, screen->root, restack))
+    if (!screen || restack == XCB_ATOM_NONE || !windowManagerSupports(connection, screen->root, restack))
         return;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
