@@ -1,5 +1,9 @@
 #include "PrivateDisplays.h"
 
+#include <chrono>
+
+#include <QProcess>
+
 #include "platform/process/Descriptor.h"
 
 #include <QDeadlineTimer>
@@ -184,4 +188,36 @@ bool waitingForEvents(pid_t pid)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
+}
+
+QByteArray xdotoolOn(const QByteArray &display, const QStringList &arguments)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(20000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return {};
+    }
+    return tool.exitCode() == 0 ? tool.readAllStandardOutput() : QByteArray();
+}
+
+QByteArrayList visibleWindowsOf(const QByteArray &display, qint64 pid, int count)
+{
+    const QDeadlineTimer deadline(20000);
+    for (;;) {
+        QByteArrayList found;
+        for (const QByteArray &window : xdotoolOn(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                            QStringLiteral("--pid"), QString::number(pid)})
+                                            .split('\n')) {
+            if (!window.trimmed().isEmpty())
+                found << window.trimmed();
+        }
+        if (found.size() >= count || deadline.hasExpired())
+            return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArrayList>
+#include <QStringList>
+
 // Display servers of a test's own, which the test may kill under a running
 // program without disturbing any other test: an X server (Xvfb) and a
 // Wayland compositor (mutter, headless, in a D-Bus session of its own).
@@ -54,6 +57,14 @@ private:
     QProcess m_session; // dbus-run-session, whose child is the compositor
     pid_t m_compositor = 0;
 };
+
+// Runs xdotool on `display`; its output, or nothing when it failed or did
+// not end within 20 s.
+QByteArray xdotoolOn(const QByteArray &display, const QStringList &arguments);
+
+// The visible windows of `pid` on `display`, once it has at least `count`
+// (what it has after 20 s otherwise).
+QByteArrayList visibleWindowsOf(const QByteArray &display, qint64 pid, int count = 1);
 
 // Whether the process `pid` runs an event loop that waits for events: its
 // main thread sits in poll(), and has sat there on several looks in a row.

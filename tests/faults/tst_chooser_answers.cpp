@@ -13,38 +13,6 @@
 
 #include <thread>
 
-namespace {
-
-QByteArray xdotool(const QByteArray &display, const QStringList &arguments)
-{
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(20000)) {
-        tool.kill();
-        tool.waitForFinished();
-        return {};
-    }
-    return tool.exitCode() == 0 ? tool.readAllStandardOutput().trimmed() : QByteArray();
-}
-
-// The first visible window of `pid` on `display`, once it has one.
-QByteArray windowOf(const QByteArray &display, qint64 pid)
-{
-    const QDeadlineTimer deadline(20000);
-    for (;;) {
-        const QByteArray windows = xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                     QStringLiteral("--pid"), QString::number(pid)});
-        if (!windows.isEmpty() || deadline.hasExpired())
-            return windows.split('\n').first();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
-} // namespace
-
 class TestChooserAnswersProcess : public QObject {
     Q_OBJECT
 
@@ -104,11 +72,11 @@ private slots:
             drop.waitForFinished();
         });
 
-        const QByteArray window = windowOf(server.display(), drop.processId());
+        const QByteArray window = visibleWindowsOf(server.display(), drop.processId()).value(0);
         QVERIFY2(!window.isEmpty(), "no window shown");
         const auto pressReturn = [&] {
-            xdotool(server.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
-            xdotool(server.display(), {QStringLiteral("key"), QStringLiteral("Return")});
+            xdotoolOn(server.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
+            xdotoolOn(server.display(), {QStringLiteral("key"), QStringLiteral("Return")});
         };
         pressReturn();
         QTRY_COMPARE_WITH_TIMEOUT(portal.requests(), 1, 20000);

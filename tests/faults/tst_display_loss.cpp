@@ -14,42 +14,6 @@
 
 namespace {
 
-// Runs xdotool on `display`; its output, or nothing when it failed or did
-// not end within the limit.
-QByteArray xdotool(const QByteArray &display, const QStringList &arguments)
-{
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(20000)) {
-        tool.kill();
-        tool.waitForFinished();
-        return {};
-    }
-    return tool.exitCode() == 0 ? tool.readAllStandardOutput() : QByteArray();
-}
-
-// The visible windows of `pid` on `display`, once it has at least `count`.
-QByteArrayList windowsOf(const QByteArray &display, qint64 pid, int count)
-{
-    const QDeadlineTimer deadline(20000);
-    for (;;) {
-        const QByteArrayList windows = xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                         QStringLiteral("--pid"), QString::number(pid)})
-                                           .split('\n');
-        QByteArrayList found;
-        for (const QByteArray &window : windows) {
-            if (!window.trimmed().isEmpty())
-                found << window.trimmed();
-        }
-        if (found.size() >= count || deadline.hasExpired())
-            return found;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-}
-
 // Whether `pid` still runs (has not ended, not even as a zombie).
 bool runs(qint64 pid)
 {
@@ -131,16 +95,16 @@ private slots:
         running.start(program, arguments);
         QVERIFY(running.waitForStarted());
 
-        const QByteArrayList windows = windowsOf(server.display(), running.processId(), 1);
+        const QByteArrayList windows = visibleWindowsOf(server.display(), running.processId(), 1);
         QVERIFY2(!windows.isEmpty(), "no window shown");
         if (chooser) {
-            xdotool(server.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(windows.first())});
-            xdotool(server.display(), {QStringLiteral("key"), QStringLiteral("Return")});
-            QCOMPARE(windowsOf(server.display(), running.processId(), 2).size(), 2);
+            xdotoolOn(server.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(windows.first())});
+            xdotoolOn(server.display(), {QStringLiteral("key"), QStringLiteral("Return")});
+            QCOMPARE(visibleWindowsOf(server.display(), running.processId(), 2).size(), 2);
         }
         if (pressed) {
-            xdotool(server.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(windows.first())});
-            xdotool(server.display(), {QStringLiteral("key"), QStringLiteral("space")});
+            xdotoolOn(server.display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(windows.first())});
+            xdotoolOn(server.display(), {QStringLiteral("key"), QStringLiteral("space")});
             // The button opened the place where the missing folder would
             // be; the user closes the window after the key (the window
             // manager's close reaches the program after it): the program
@@ -153,7 +117,7 @@ private slots:
             close.setProcessEnvironment(closeEnvironment);
             close.start(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::fromLatin1(windows.first())});
             QVERIFY(close.waitForFinished(10000));
-            QTRY_VERIFY_WITH_TIMEOUT(windowsOf(server.display(), running.processId(), 0).isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(visibleWindowsOf(server.display(), running.processId(), 0).isEmpty(), 10000);
             QVERIFY2(runs(running.processId()), "ended when its window was closed");
         }
         server.kill();
