@@ -7,7 +7,7 @@ int main(int, char **argv)
 {
     platform::prepareProcess();
     const bool snapshot = snapshotPath().has_value();
-    const bool display = platform::selectDisplay(platform::WindowSystemNeed::OwnPlacement);
+    const bool display = platform::selectDisplay(platform::WindowSystemNeed::AttachedDialogs);
     // Without a display there is nothing to choose from: end as a cancel.
     if (!snapshot && !display)
         platform::terminate();

@@ -13,6 +13,13 @@ enum class WindowSystemNeed {
     // one. In a Wayland session that is XWayland: a native Wayland client
     // may not place itself, and GNOME's compositor draws no title bar for it.
     OwnPlacement,
+    // A window centred on screen, whose dialogs shown by other programs
+    // (the desktop's folder chooser) are attached to it: stacked above it,
+    // modal, and given the keyboard. In a Wayland session that is native
+    // Wayland, where the window can be named to those programs; the
+    // compositor places it (KWin and sway centre it, mutter puts it where
+    // it has room). Elsewhere, as OwnPlacement.
+    AttachedDialogs,
 };
 
 // Chooses a display for the current session and makes Qt start on it.

@@ -157,7 +157,14 @@ QByteArray choosePlatform(const DisplaySession &session, WindowSystemNeed need)
     if (first == "offscreen" || first == "minimal")
         return session.requestedPlatform;
 
-    if (need == WindowSystemNeed::OwnPlacement) {
+    const bool waylandSession = session.sessionType == Wayland;
+    // A dialog of another program is attached to a window of ours only
+    // through a handle the compositor exports for it, which a window on
+    // XWayland has none of: there the chooser would come up apart, without
+    // the keyboard.
+    if (need == WindowSystemNeed::AttachedDialogs && waylandSession && session.waylandReachable)
+        return Wayland;
+    if (need != WindowSystemNeed::Any) {
         // Even a plugin requested by name gives way to X11 here: the
         // request is usually a desktop-wide default for Qt programs, and
         // native Wayland cannot place the window or report activations.
@@ -170,7 +177,6 @@ QByteArray choosePlatform(const DisplaySession &session, WindowSystemNeed need)
         if (reachable(session, pluginName(entry)))
             return entry.trimmed();
     }
-    const bool waylandSession = session.sessionType == Wayland;
     if (waylandSession && session.waylandReachable)
         return Wayland;
     if (session.xServerAnswers)

@@ -6,6 +6,7 @@
 #include "platform/linux/DesktopPortal.h"
 #include "platform/linux/PortalAnswers.h"
 #include "platform/linux/SessionBusConnection.h"
+#include "platform/linux/WindowExport.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -19,6 +20,9 @@
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+#include <memory>
 
 namespace platform {
 
@@ -56,8 +60,12 @@ public:
         QDBusMessage call = QDBusMessage::createMethodCall(PortalService, PortalPath,
                                                            QStringLiteral("org.freedesktop.portal.FileChooser"),
                                                            QStringLiteral("OpenFile"));
-        call << parentWindowHandle(QGuiApplication::platformName(), window.window()->winId()) << request.message
-             << options;
+        // Named for as long as the request lives: the back end makes its
+        // chooser a child of the picker, stacked above it and given the
+        // keyboard.
+        if (QWindow *shown = window.window()->windowHandle())
+            m_parent = exportWindow(*shown);
+        call << (m_parent ? m_parent->parentWindow() : QString()) << request.message << options;
 
         // Watched from before the call, so that no change of the portal's
         // owner goes unseen: one that dies after taking the request takes its
@@ -185,6 +193,7 @@ private slots:
 
 private:
     QDBusConnection m_bus;
+    std::unique_ptr<WindowExport> m_parent;
     QString m_request;
     QTimer m_limit;
     QDBusServiceWatcher m_portalOwner;
