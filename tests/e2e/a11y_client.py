@@ -22,6 +22,14 @@
   a11y_client.py screen-extents APP ROLE NAME
       the same, on the screen: for programs that tell their screen position
       (Qt's window coordinates give a wrong width and height)
+  a11y_client.py active APP
+      waits until a window (frame or dialog) of APP is the active one, as
+      the compositor or window manager tells it
+  a11y_client.py activated APP SECONDS
+      prints "listening", then waits at most SECONDS for APP to tell that a
+      window of its own became the active one (what a screen reader speaks
+      on as a window comes up with the keyboard: GTK 4 tells only this),
+      and prints "activated"
   a11y_client.py listen APP SECONDS
       prints "listening", then for SECONDS every event of APP a screen
       reader speaks on (focus, focused state, name, description, children),
@@ -172,6 +180,58 @@ def focused(app_name, row, name):
     poll(step)
 
 
+WINDOW_ROLES = ("frame", "dialog", "file chooser", "window")
+
+
+def active_window(app):
+    for window in children(app):
+        try:
+            if window.getRoleName() in WINDOW_ROLES and window.getState().contains(pyatspi.STATE_ACTIVE):
+                return window
+        except (GLib.Error, LookupError, RuntimeError):
+            continue
+    return None
+
+
+def applications(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == name:
+            yield app
+
+
+def active(app_name):
+    def step():
+        for app in applications(app_name):
+            if active_window(app) is not None:
+                return True
+        return None
+    poll(step)
+
+
+def activated(app_name, seconds):
+    heard_it = []
+
+    def heard(event):
+        try:
+            if event.host_application.name != app_name:
+                return
+        except (GLib.Error, LookupError, RuntimeError, AttributeError):
+            return
+        if event.type == "window:activate" or (event.type == "object:state-changed:active" and event.detail1 == 1):
+            heard_it.append(True)
+            pyatspi.Registry.stop()
+
+    pyatspi.Registry.registerEventListener(heard, "window:activate", "object:state-changed:active")
+    GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    GLib.idle_add(lambda: print("listening", flush=True) and False)
+    pyatspi.Registry.start()
+    if not heard_it:
+        sys.exit(f"a11y_client: {app_name} told no activation in {seconds:.0f} s")
+    print("activated", flush=True)
+
+
 SPOKEN = [
     "focus:",
     "object:state-changed:focused",
@@ -227,6 +287,10 @@ def main(argv):
         extents(*argv[2:], coords=pyatspi.DESKTOP_COORDS)
     elif command == "focused" and len(argv) == 5:
         focused(*argv[2:])
+    elif command == "active" and len(argv) == 3:
+        active(argv[2])
+    elif command == "activated" and len(argv) == 4:
+        activated(argv[2], float(argv[3]))
     elif command == "listen" and len(argv) == 4:
         listen(argv[2], float(argv[3]))
     else:

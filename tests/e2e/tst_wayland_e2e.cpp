@@ -2,7 +2,10 @@
 // GNOME's mutter and KDE's KWin, driven as a user drives them: the pointer
 // and keys go in through the X server the compositor is nested on, drags
 // come from native Wayland clients and from X11 clients on XWayland. The
-// readiness window's places there: tst_access_places_wayland_e2e.cpp.
+// picker is a native Wayland client there (the readiness window stays on
+// XWayland): it has no X11 window to ask, so where it stands is read from
+// the screen, and whether it is active from what it tells a screen reader.
+// The readiness window's places there: tst_access_places_wayland_e2e.cpp.
 #include "XSession.h"
 
 #include <QDir>
@@ -43,12 +46,12 @@ bool enterSession(const QByteArray &variable)
     return !state.isEmpty() && QFile::exists(QFile::decodeName(state) + QStringLiteral("/display"));
 }
 
-// The session's rows: each test runs in both desktops' sessions.
-void addSessions()
+// Whether the session runs the picker as a native Wayland client: its
+// type is Wayland.
+bool nativeWaylandSession()
 {
-    QTest::addColumn<QByteArray>("session");
-    QTest::newRow("GNOME (mutter)") << QByteArray("KELO_E2E_GNOME");
-    QTest::newRow("KDE Plasma (KWin)") << QByteArray("KELO_E2E_KDE");
+    QFile env(qEnvironmentVariable("KELO_E2E_STATE") + QStringLiteral("/env"));
+    return env.open(QIODevice::ReadOnly) && env.readAll().contains("\nXDG_SESSION_TYPE=wayland\n");
 }
 
 // How the user picks the colour scheme in the session's desktop.
@@ -71,18 +74,26 @@ void addChooserSessions()
     QTest::addColumn<QString>("chooserProgram");
     QTest::addColumn<QString>("sourcePlatform");
     QTest::addColumn<SchemeSetting>("schemeSetting");
-    // Where a path is typed: 0 for anywhere in the chooser, else the
-    // location field's height above the chooser's bottom edge.
-    QTest::addColumn<int>("locationField");
+    // The keys that take the keyboard from where the chooser puts it to a
+    // field that takes a typed path, and those that choose the folder
+    // typed there: GNOME's and GTK's take a path typed anywhere ("/" opens
+    // their location field) and Return chooses it; KDE's starts on its
+    // confirming button, two fields after its location field, and Return
+    // there only opens the folder typed.
+    QTest::addColumn<QStringList>("toLocation");
+    QTest::addColumn<QStringList>("toChoose");
+    const QStringList none;
+    const QStringList choose{QStringLiteral("Return")};
     QTest::newRow("GNOME (mutter, GNOME's portal)")
         << QByteArray("KELO_E2E_GNOME") << QStringLiteral("xdg-desktop-portal-gnome") << QStringLiteral("wayland")
-        << SchemeSetting::GSettings << 0;
+        << SchemeSetting::GSettings << none << choose;
     QTest::newRow("KDE Plasma (KWin, KDE's portal)")
         << QByteArray("KELO_E2E_KDE") << QStringLiteral("xdg-desktop-portal-kde") << QStringLiteral("wayland")
-        << SchemeSetting::KdeGlobals << 68;
+        << SchemeSetting::KdeGlobals << QStringList{"shift+Tab", "shift+Tab", "ctrl+a"}
+        << QStringList{"Return", "Tab", "Tab", "Return"};
     QTest::newRow("X11 (openbox, GTK's portal)")
         << QByteArray("KELO_E2E_XPORTAL") << QStringLiteral("xdg-desktop-portal-gtk") << QStringLiteral("xcb")
-        << SchemeSetting::GSettings << 0;
+        << SchemeSetting::GSettings << none << choose;
 }
 
 // Sets the session's colour scheme the way the desktop's settings do.
@@ -129,14 +140,39 @@ qint64 processShowingButton(const QString &program, const QString &text)
     return client.readAllStandardOutput().trimmed().toLongLong();
 }
 
-// Presses push button `text` of `program` through its Press action, as a
-// screen reader does.
-bool pressButton(const QString &program, const QString &text)
+// Listens, as a screen reader does, for `program` to tell that a window
+// of its own became the active one; started before what brings it up.
+// finished() tells whether it did.
+struct ActivationHeard {
+    QProcess client;
+
+    bool listen(const QString &program)
+    {
+        client.setProcessEnvironment(displayEnvironment());
+        client.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(KELO_A11Y_CLIENT), QStringLiteral("activated"), program, QStringLiteral("20")});
+        return client.waitForStarted() && waitUntil([this] {
+                   client.waitForReadyRead(50);
+                   return client.canReadLine() && client.readLine() == "listening\n";
+               }, 20000);
+    }
+
+    bool heard()
+    {
+        const bool ok = client.waitForFinished(30000) && client.exitCode() == 0;
+        if (!ok)
+            qWarning().noquote() << "a11y_client:" << client.readAllStandardError();
+        return ok;
+    }
+};
+
+// Whether a window of `program` is the active one, as it tells a screen
+// reader (waits up to 20 s for it).
+bool activeOnAtSpi(const QString &program)
 {
     QProcess client;
     client.setProcessEnvironment(displayEnvironment());
-    client.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(KELO_A11Y_CLIENT), QStringLiteral("press"), program, QStringLiteral("push button"), text});
+    client.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KELO_A11Y_CLIENT), QStringLiteral("active"), program});
     return client.waitForFinished(30000) && client.exitCode() == 0;
 }
 
@@ -159,13 +195,6 @@ QRect newArea(const QImage &before, const QImage &after)
     return area;
 }
 
-// A window's own colour, a few pixels in from its left edge halfway down.
-QColor backgroundOf(quint64 window)
-{
-    const QRect client = clientGeometry(window);
-    return grabScreen().pixelColor(client.left() + 3, client.center().y());
-}
-
 // A point on the title of a window standing in `area`.
 bool clickAt(QPoint point)
 {
@@ -175,16 +204,6 @@ bool clickAt(QPoint point)
 QPoint titleOf(const QRect &area)
 {
     return QPoint(area.center().x(), area.top() + 14);
-}
-
-bool looksDark(quint64 window)
-{
-    return backgroundOf(window).lightness() < 80;
-}
-
-bool looksLight(quint64 window)
-{
-    return backgroundOf(window).lightness() > 180;
 }
 
 #define ENTER_SESSION()                                                                                            \
@@ -208,11 +227,6 @@ QRect workArea()
     return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
 }
 
-QByteArray windowProperty(quint64 window, const QString &name)
-{
-    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), name});
-}
-
 // The middle of the drag source's magenta area on `screen`; null when it
 // is not there.
 QPoint markedPoint(const QImage &screen)
@@ -234,6 +248,31 @@ QByteArray fileUri(const QByteArray &path)
 
 } // namespace
 
+// The picker as a user sees it: where its frame stands on the screen, and,
+// on X11, its window there (0 for a native Wayland one, which X11 knows
+// nothing of).
+struct ShownPicker {
+    quint64 x11 = 0;
+    QRect frame;
+
+    explicit operator bool() const { return frame.isValid(); }
+
+    // Its own colour, a few pixels in from its left edge halfway down.
+    QColor background() const
+    {
+        const QRect area = x11 ? clientGeometry(x11) : frame;
+        return grabScreen().pixelColor(area.left() + 8, area.center().y());
+    }
+    bool looksDark() const { return background().lightness() < 80; }
+    bool looksLight() const { return background().lightness() > 180; }
+
+    bool isActive() const { return x11 ? activeWindow() == x11 : activeOnAtSpi(PickerClass); }
+
+    // Closed as a user closes the active window from the keyboard: the
+    // compositor's or window manager's own Alt+F4.
+    bool closeFromKeyboard() const { return input({"key", "alt+F4"}); }
+};
+
 class WaylandEndToEnd : public QObject {
     Q_OBJECT
 
@@ -242,13 +281,47 @@ private:
 
     QByteArray make(const QByteArray &name) { return makeFile(m_dir.path(), name); }
 
-    // The picker started in the session, shown and in front.
-    static quint64 startPicker()
+    // The picker as a screen reader user runs it: telling what it shows.
+    static QProcessEnvironment pickerEnvironment()
     {
-        const quint64 window = waitForWindow(PickerClass, 15000);
-        if (window && !QTest::qWaitFor([window] { return activeWindow() == window; }, 10000))
-            qWarning() << "the picker is not the active window";
-        return window;
+        QProcessEnvironment environment = displayEnvironment();
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        return environment;
+    }
+
+    // The picker started in the session, shown and in front: found by its
+    // class on X11, else as the screen's new area once it is the active
+    // window and drawn still.
+    static ShownPicker startPicker(std::unique_ptr<Program> &picker)
+    {
+        ShownPicker shown;
+        if (!input({"mousemove", "0", "0"}))
+            return shown;
+        const QImage before = grabScreen();
+        picker = std::make_unique<Program>(QStringLiteral(KELO_DROP), QStringList(), pickerEnvironment());
+        if (!nativeWaylandSession()) {
+            shown.x11 = waitForWindow(PickerClass, 15000);
+            if (shown.x11 && !QTest::qWaitFor([&shown] { return activeWindow() == shown.x11; }, 10000))
+                qWarning() << "the picker is not the active window";
+            if (shown.x11)
+                shown.frame = frameGeometry(shown.x11);
+            return shown;
+        }
+        if (!activeOnAtSpi(PickerClass)) {
+            qWarning() << "the picker did not become the active window";
+            return shown;
+        }
+        QRect last;
+        QRect area;
+        if (!QTest::qWaitFor([&] {
+                last = std::exchange(area, newArea(before, grabScreen()));
+                return area.height() > 200 && area == last;
+            }, 10000)) {
+            qWarning() << "the picker is not drawn on the screen";
+            return shown;
+        }
+        shown.frame = area;
+        return shown;
     }
 
     // Drags `paths` from another application (a native Wayland client, or
@@ -256,7 +329,8 @@ private:
     // zone. The source, which hands over the paths after the drop, stays
     // until the caller lets it go; sourceAnswered() then tells whether it
     // heard "copy".
-    std::unique_ptr<Program> dragOnto(quint64 window, const QList<QByteArray> &paths, const QString &sourcePlatform)
+    std::unique_ptr<Program> dragOnto(const ShownPicker &picker, const QList<QByteArray> &paths,
+                                      const QString &sourcePlatform)
     {
         // The source comes up where its compositor puts it, native ones
         // anywhere: found on the screen by its colour.
@@ -277,9 +351,10 @@ private:
             qWarning() << "the drag source is not on the screen";
             return source;
         }
-        // Inside the drop zone, near its top-left corner: clear of a source
-        // the compositor put in the middle of the screen.
-        const QPoint target = clientGeometry(window).topLeft() + QPoint(40, 100);
+        // Inside the drop zone, near its left end: clear of a source the
+        // compositor put in the middle of the screen. The zone starts some
+        // 90 px below the frame's top (title bar, heading) and is 150 px high.
+        const QPoint target = picker.frame.topLeft() + QPoint(50, 150);
         if (!input({"mousemove", arg(start.x()), arg(start.y()), "sleep", "0.2", "mousedown", "1", "sleep", "0.2",
                     "mousemove", arg(start.x() + 20), arg(start.y() + 20), "sleep", "0.2", "mousemove",
                     arg((start.x() + target.x()) / 2), arg((start.y() + target.y()) / 2), "sleep", "0.2",
@@ -298,13 +373,17 @@ private:
     }
 
     // Return in the picker brings up the desktop's own chooser, in its own
-    // process; returns where it stands on the screen, or a null rectangle.
-    QRect openDesktopChooser(quint64 window, qint64 pickerPid, const QString &chooserProgram)
+    // process, as the active window (a screen reader hears it come up);
+    // returns where it stands on the screen, or a null rectangle.
+    QRect openDesktopChooser(const ShownPicker &picker, qint64 pickerPid, const QString &chooserProgram)
     {
         // The picker drawn, the pointer out of the way.
-        if (!input({"mousemove", "0", "0"}) || !QTest::qWaitFor([window] { return looksLight(window) || looksDark(window); }))
+        if (!input({"mousemove", "0", "0"}) || !QTest::qWaitFor([&picker] { return picker.looksLight() || picker.looksDark(); }))
             return {};
         const QImage before = grabScreen();
+        ActivationHeard activation;
+        if (!activation.listen(chooserProgram))
+            return {};
         if (!input({"key", "Return"}))
             return {};
         const qint64 chooser = processShowingButton(chooserProgram, Prompt);
@@ -313,8 +392,14 @@ private:
             return {};
         }
         // Not a dialog of the picker's own.
-        if (const QList<quint64> windows = windowsOfClass(PickerClass); windows != QList<quint64>{window}) {
-            qWarning() << "the picker opened a window of its own:" << windows << "besides" << window;
+        if (picker.x11) {
+            if (const QList<quint64> windows = windowsOfClass(PickerClass); windows != QList<quint64>{picker.x11}) {
+                qWarning() << "the picker opened a window of its own:" << windows << "besides" << picker.x11;
+                return {};
+            }
+        }
+        if (!activation.heard()) {
+            qWarning() << "the chooser came up without the keyboard";
             return {};
         }
         QRect area;
@@ -333,31 +418,38 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
     }
 
-    // The picker runs on XWayland: centred by itself, in front, with the
-    // compositor's own title bar, which offers no maximising or resizing.
-    // Its close button ends it with nothing on stdout.
-    void pickerCentredInFrontAndClosed_data() { addSessions(); }
-    void pickerCentredInFrontAndClosed()
+    // The picker is a native Wayland client there, placed by the
+    // compositor: KWin centres it (and draws its Breeze title bar, which
+    // offers no maximising); mutter puts it where it has room (and Qt draws
+    // the title bar). It comes up in front, and Alt+F4, the compositor's
+    // close, ends it with nothing on stdout.
+    void pickerPlacedInFrontAndClosed_data()
+    {
+        QTest::addColumn<QByteArray>("session");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("GNOME (mutter)") << QByteArray("KELO_E2E_GNOME") << false;
+        QTest::newRow("KDE Plasma (KWin)") << QByteArray("KELO_E2E_KDE") << true;
+    }
+    void pickerPlacedInFrontAndClosed()
     {
         ENTER_SESSION();
-        Program picker(QStringLiteral(KELO_DROP));
-        const quint64 window = startPicker();
-        QVERIFY(window);
-        QCOMPARE(activeWindow(), window);
-        const QRect frame = frameGeometry(window);
-        const QRect client = clientGeometry(window);
-        QVERIFY2(frame.top() < client.top(), "no title bar drawn by the compositor");
+        QFETCH(bool, centred);
+        std::unique_ptr<Program> picker;
+        const ShownPicker shown = startPicker(picker);
+        QVERIFY(shown);
+        QVERIFY(nativeWaylandSession());
+        QCOMPARE(shown.x11, quint64(0));
+        QVERIFY2(windowsOfClass(PickerClass).isEmpty(), "the picker runs on XWayland");
         const QRect area = workArea();
         QVERIFY(area.isValid());
-        // The frame, title bar included, is what stands in the middle.
-        QTRY_VERIFY2((frameGeometry(window).center() - area.center()).manhattanLength() <= 2,
-                     qPrintable(QStringLiteral("frame at %1,%2").arg(frameGeometry(window).x()).arg(frameGeometry(window).y())));
-        const QByteArray actions = windowProperty(window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
-        QVERIFY2(actions.contains("_NET_WM_ACTION_CLOSE"), actions.constData());
-        QVERIFY2(!actions.contains("_NET_WM_ACTION_MAXIMIZE") && !actions.contains("_NET_WM_ACTION_RESIZE"),
-                 actions.constData());
-        QVERIFY(closeThroughWindowManager(window));
-        E2E_VERIFY_ENDED(picker, 10000, QByteArray());
+        QVERIFY2(area.contains(shown.frame), "the picker stands partly off the screen");
+        if (centred) {
+            QVERIFY2((shown.frame.center() - area.center()).manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("frame at %1,%2").arg(shown.frame.x()).arg(shown.frame.y())));
+        }
+        QVERIFY(shown.isActive());
+        QVERIFY(shown.closeFromKeyboard());
+        E2E_VERIFY_ENDED(*picker, 10000, QByteArray());
     }
 
     // A drag from another application onto the drop zone gives exactly the
@@ -380,94 +472,116 @@ private slots:
         const QByteArray text = make("notes.txt");
         const QByteArray webp = make("two.WEBP");
 
-        Program picker(QStringLiteral(KELO_DROP));
-        const quint64 window = startPicker();
-        QVERIFY(window);
-        const std::unique_ptr<Program> source = dragOnto(window, {png, text, webp}, sourcePlatform);
-        E2E_VERIFY_ENDED(picker, 10000, png + '\0' + webp);
+        std::unique_ptr<Program> picker;
+        const ShownPicker shown = startPicker(picker);
+        QVERIFY(shown);
+        const std::unique_ptr<Program> source = dragOnto(shown, {png, text, webp}, sourcePlatform);
+        E2E_VERIFY_ENDED(*picker, 10000, png + '\0' + webp);
         QTRY_VERIFY_WITH_TIMEOUT(sourceSaid(*source, "copy\n"), 5000);
     }
 
     // Return opens the desktop's own chooser, through its portal, in the
-    // chooser's own process, with the confirming text; a folder typed there
-    // and confirmed is exactly what the host reads.
+    // chooser's own process, with the confirming text and the keyboard: a
+    // folder typed there and confirmed from the keyboard alone is exactly
+    // what the host reads.
     void desktopChooserTakesTypedFolder_data() { addChooserSessions(); }
     void desktopChooserTakesTypedFolder()
     {
         ENTER_SESSION();
         QFETCH(QString, chooserProgram);
+        QFETCH(QStringList, toLocation);
+        QFETCH(QStringList, toChoose);
         // Typed through the compositor: KWin passes on no key for a
         // character outside its keyboard map, so the name keeps to ASCII.
         const QByteArray folder = QFile::encodeName(m_dir.filePath(QStringLiteral("chosen ") + QString::fromLatin1(session)));
         QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
-        Program picker(QStringLiteral(KELO_DROP));
-        const quint64 window = startPicker();
-        QVERIFY(window);
-        const QRect chooser = openDesktopChooser(window, picker.process.processId(), chooserProgram);
+        std::unique_ptr<Program> picker;
+        const ShownPicker shown = startPicker(picker);
+        QVERIFY(shown);
+        const QRect chooser = openDesktopChooser(shown, picker->process.processId(), chooserProgram);
         QVERIFY(!chooser.isNull());
-        QFETCH(int, locationField);
-        if (locationField) {
-            // KDE's: its location field, above the buttons, takes the path
-            // in place of what it shows.
-            const QPoint field(chooser.center().x(), chooser.bottom() - locationField);
-            QVERIFY(input({"mousemove", arg(field.x()), arg(field.y()), "sleep", "0.1", "click", "--repeat", "3", "1"}));
-        } else {
-            // GNOME's and GTK's take a typed path anywhere; the compositors
-            // give a window of another program no keyboard at once, so the
-            // user clicks its title first.
-            QVERIFY(clickAt(titleOf(chooser)));
-        }
-QVERIFY(input({"type", "--delay", "50", QString::fromUtf8(folder) + QLatin1Char('/')}));
-        QVERIFY(input({"key", "Return"}));
-        if (locationField) {
-            // There Return only opens the folder typed; its confirming
-            // button, pressed as a screen reader presses it, chooses it.
-            QVERIFY(pressButton(chooserProgram, Prompt));
-        }
-        E2E_VERIFY_ENDED(picker, 15000, folder);
+        for (const QString &key : toLocation)
+            QVERIFY(input({"key", key}));
+        QVERIFY(input({"type", "--delay", "50", QString::fromUtf8(folder) + QLatin1Char('/')}));
+        for (const QString &key : toChoose)
+            QVERIFY(input({"key", "--delay", "300", key}));
+        E2E_VERIFY_ENDED(*picker, 15000, folder);
     }
 
-    // Cancelled, the chooser leaves the picker as it was: it stays, and a
-    // drop afterwards is taken.
-    void cancelledDesktopChooserLeavesDropWorking_data() { addChooserSessions(); }
-    void cancelledDesktopChooserLeavesDropWorking()
+    // Cancelled with Escape or closed with Alt+F4, the chooser leaves the
+    // picker as it was: it stays, the keyboard is back in it, and a drop
+    // afterwards is taken.
+    void endedDesktopChooserLeavesPickerWorking_data()
+    {
+        QTest::addColumn<QByteArray>("session");
+        QTest::addColumn<QString>("chooserProgram");
+        QTest::addColumn<QString>("sourcePlatform");
+        QTest::addColumn<QString>("key");
+        for (const auto &[name, variable, program, platform] :
+             {std::tuple{"GNOME", "KELO_E2E_GNOME", "xdg-desktop-portal-gnome", "wayland"},
+              std::tuple{"KDE Plasma", "KELO_E2E_KDE", "xdg-desktop-portal-kde", "wayland"},
+              std::tuple{"X11 (openbox)", "KELO_E2E_XPORTAL", "xdg-desktop-portal-gtk", "xcb"}}) {
+            for (const char *key : {"Escape", "alt+F4"}) {
+                QTest::addRow("%s, %s", name, key) << QByteArray(variable) << QString::fromLatin1(program)
+                                                   << QString::fromLatin1(platform) << QString::fromLatin1(key);
+            }
+        }
+    }
+    void endedDesktopChooserLeavesPickerWorking()
     {
         ENTER_SESSION();
         QFETCH(QString, chooserProgram);
         QFETCH(QString, sourcePlatform);
+        QFETCH(QString, key);
         const QByteArray png = make("after cancel.png");
-        Program picker(QStringLiteral(KELO_DROP));
-        const quint64 window = startPicker();
-        QVERIFY(window);
+        std::unique_ptr<Program> picker;
+        const ShownPicker shown = startPicker(picker);
+        QVERIFY(shown);
         const QImage before = grabScreen();
-        const QRect chooser = openDesktopChooser(window, picker.process.processId(), chooserProgram);
+        const QRect chooser = openDesktopChooser(shown, picker->process.processId(), chooserProgram);
         QVERIFY(!chooser.isNull());
-        const QPoint title = titleOf(chooser);
-        QVERIFY(clickAt(title));
-        QVERIFY(input({"key", "Escape"}));
+        QVERIFY(input({"key", key}));
         // The chooser's place shows what was there before it.
+        const QPoint title = titleOf(chooser);
         QTRY_COMPARE_WITH_TIMEOUT(grabScreen().pixelColor(title), before.pixelColor(title), 10000);
-        QVERIFY(picker.process.state() == QProcess::Running);
-        const std::unique_ptr<Program> source = dragOnto(window, {png}, sourcePlatform);
-        E2E_VERIFY_ENDED(picker, 10000, png);
+        QVERIFY(picker->process.state() == QProcess::Running);
+        QTRY_VERIFY2_WITH_TIMEOUT(shown.isActive(), "the keyboard is not back in the picker", 10000);
+        const std::unique_ptr<Program> source = dragOnto(shown, {png}, sourcePlatform);
+        E2E_VERIFY_ENDED(*picker, 10000, png);
         QTRY_VERIFY_WITH_TIMEOUT(sourceSaid(*source, "copy\n"), 5000);
     }
 
     // Closing the picker while its chooser is up ends it as a close does,
-    // with nothing written, and takes the chooser down with it.
-    void closingPickerTakesChooserDown_data() { addChooserSessions(); }
+    // with nothing written, and takes the chooser down with it. Where the
+    // picker's title bar stays in view above its chooser: openbox's, and
+    // under mutter Qt's own (KWin's chooser covers the picker whole, and
+    // one closes the chooser first).
+    void closingPickerTakesChooserDown_data()
+    {
+        QTest::addColumn<QByteArray>("session");
+        QTest::addColumn<QString>("chooserProgram");
+        QTest::newRow("GNOME (mutter, GNOME's portal)")
+            << QByteArray("KELO_E2E_GNOME") << QStringLiteral("xdg-desktop-portal-gnome");
+        QTest::newRow("X11 (openbox, GTK's portal)")
+            << QByteArray("KELO_E2E_XPORTAL") << QStringLiteral("xdg-desktop-portal-gtk");
+    }
     void closingPickerTakesChooserDown()
     {
         ENTER_SESSION();
         QFETCH(QString, chooserProgram);
-        Program picker(QStringLiteral(KELO_DROP));
-        const quint64 window = startPicker();
-        QVERIFY(window);
+        std::unique_ptr<Program> picker;
+        const ShownPicker shown = startPicker(picker);
+        QVERIFY(shown);
         const QImage before = grabScreen();
-        const QRect chooser = openDesktopChooser(window, picker.process.processId(), chooserProgram);
+        const QRect chooser = openDesktopChooser(shown, picker->process.processId(), chooserProgram);
         QVERIFY(!chooser.isNull());
-        QVERIFY(closeThroughWindowManager(window));
-        E2E_VERIFY_ENDED(picker, 10000, QByteArray());
+        if (shown.x11) {
+            QVERIFY(closeThroughWindowManager(shown.x11));
+        } else {
+            // Qt's close button, at the right end of the title bar it draws.
+            QVERIFY(clickAt(QPoint(shown.frame.right() - 17, shown.frame.top() + 15)));
+        }
+        E2E_VERIFY_ENDED(*picker, 10000, QByteArray());
         const QPoint title = titleOf(chooser);
         QTRY_COMPARE_WITH_TIMEOUT(grabScreen().pixelColor(title), before.pixelColor(title), 10000);
     }
@@ -481,23 +595,31 @@ QVERIFY(input({"type", "--delay", "50", QString::fromUtf8(folder) + QLatin1Char(
         QFETCH(SchemeSetting, schemeSetting);
         QVERIFY(setDarkScheme(schemeSetting, true));
         const auto light = qScopeGuard([schemeSetting] { setDarkScheme(schemeSetting, false); });
-        Program picker(QStringLiteral(KELO_DROP));
-        const quint64 pickerWindow = startPicker();
-        QVERIFY(pickerWindow);
+        std::unique_ptr<Program> picker;
+        const ShownPicker shownPicker = startPicker(picker);
+        QVERIFY(shownPicker);
         Program ready(QStringLiteral(KELO_READY), {QStringLiteral("写真=") + m_dir.filePath(QStringLiteral("not yet"))});
         const quint64 readyWindow = waitForWindow(ReadyClass, 15000);
         QVERIFY(readyWindow);
-        QTRY_VERIFY_WITH_TIMEOUT(looksDark(pickerWindow) && looksDark(readyWindow), 10000);
+        const ShownPicker shownReady{readyWindow, frameGeometry(readyWindow)};
+        QTRY_VERIFY_WITH_TIMEOUT(shownPicker.looksDark() && shownReady.looksDark(), 10000);
 
         QVERIFY(setDarkScheme(schemeSetting, false));
-        QTRY_VERIFY_WITH_TIMEOUT(looksLight(pickerWindow) && looksLight(readyWindow), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownPicker.looksLight() && shownReady.looksLight(), 10000);
         QVERIFY(setDarkScheme(schemeSetting, true));
-        QTRY_VERIFY_WITH_TIMEOUT(looksDark(pickerWindow) && looksDark(readyWindow), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(shownPicker.looksDark() && shownReady.looksDark(), 10000);
 
-        QVERIFY(closeThroughWindowManager(pickerWindow));
-        E2E_VERIFY_ENDED(picker, 10000, QByteArray());
         QVERIFY(closeThroughWindowManager(readyWindow));
         E2E_VERIFY_ENDED(ready, 10000, QByteArray());
+        if (shownPicker.x11) {
+            QVERIFY(closeThroughWindowManager(shownPicker.x11));
+        } else {
+            // Made active again by a click on its margin, then closed.
+            QVERIFY(clickAt(QPoint(shownPicker.frame.left() + 10, shownPicker.frame.center().y())));
+            QVERIFY(shownPicker.isActive());
+            QVERIFY(shownPicker.closeFromKeyboard());
+        }
+        E2E_VERIFY_ENDED(*picker, 10000, QByteArray());
     }
 };
 
