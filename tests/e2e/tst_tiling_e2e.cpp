@@ -1,5 +1,6 @@
 // Both programs under the tiling window managers i3 (X11) and sway
-// (Wayland, the programs on its XWayland), each in a session of an
+// (Wayland: the readiness window on its XWayland, the picker a native
+// Wayland client), each in a session of an
 // ordinary user (root lists every folder) whose bus offers Thunar alone as
 // the file manager (scripts/tsession). Where each window stands, whether
 // it floats and which one is on top are read from the window manager's
@@ -157,6 +158,8 @@ private slots:
     void readinessFloatsAtTopRightAndComesBack();
     void pickerFloatsCentred_data();
     void pickerFloatsCentred();
+    void chooserTakesKeyboardAndTypedFolder_data();
+    void chooserTakesKeyboardAndTypedFolder();
 
 private:
     static void sessions();
@@ -305,7 +308,6 @@ void TestTilingE2E::pickerFloatsCentred()
              "the session fixture is not running");
     m_program = std::make_unique<QProcess>();
     m_user.start(*m_program, QStringLiteral(KELO_DROP), {});
-    QVERIFY(waitForWindow(DropClass, 20000));
     std::optional<Placed> picker;
     QVERIFY2(waitUntil([&picker] {
                  picker = windowOf(DropClass);
@@ -320,6 +322,62 @@ void TestTilingE2E::pickerFloatsCentred()
     QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program->exitCode(), 0);
     QCOMPARE(m_program->readAllStandardOutput(), QByteArray());
+    QCOMPARE(m_program->readAllStandardError(), QByteArray());
+}
+
+void TestTilingE2E::chooserTakesKeyboardAndTypedFolder_data()
+{
+    sessions();
+}
+
+// Return in the picker brings up the desktop's chooser (GTK's, through the
+// portal) as its child: floating above it and focused, so that keys go
+// there at once. Escape gives the keyboard back to the picker (Return
+// brings the chooser up again); a folder typed there and Return is
+// exactly what the host reads.
+void TestTilingE2E::chooserTakesKeyboardAndTypedFolder()
+{
+    QFETCH(QByteArray, session);
+    const QByteArray state = qgetenv(session.constData());
+    qputenv("KELO_E2E_STATE", state);
+    QVERIFY2(!state.isEmpty() && QFile::exists(QFile::decodeName(state) + u"/env"_qs),
+             "the session fixture is not running");
+    const QString folder = m_user.home() + u"/kelo-tiling/chosen "_qs + QString::fromUtf8(QTest::currentDataTag());
+    QVERIFY(m_user.run(u"mkdir"_qs, {u"-p"_qs, folder}));
+    m_program = std::make_unique<QProcess>();
+    m_user.start(*m_program, QStringLiteral(KELO_DROP), {});
+    QVERIFY2(waitUntil([] {
+                 const std::optional<Placed> picker = windowOf(DropClass);
+                 return picker && picker->focused;
+             }),
+             "the picker did not come up focused");
+
+    const auto chooserAbovePicker = [] {
+        std::optional<Placed> chooser;
+        std::optional<Placed> picker = windowOf(DropClass);
+        for (const Placed &placed : windows()) {
+            if (placed.application.compare(u"xdg-desktop-portal-gtk"_qs, Qt::CaseInsensitive) == 0)
+                chooser = placed;
+        }
+        return chooser && picker && chooser->focused && chooser->floating && chooser->stackIndex > picker->stackIndex;
+    };
+    QVERIFY(input({u"key"_qs, u"Return"_qs}));
+    QVERIFY2(waitUntil(chooserAbovePicker), "the chooser did not come up focused above the picker");
+    QVERIFY(input({u"key"_qs, u"Escape"_qs}));
+    QVERIFY2(waitUntil([] {
+                 const std::optional<Placed> picker = windowOf(DropClass);
+                 return picker && picker->focused;
+             }),
+             "Escape did not give the keyboard back to the picker");
+
+    QVERIFY(input({u"key"_qs, u"Return"_qs}));
+    QVERIFY2(waitUntil(chooserAbovePicker), "the chooser did not come up again");
+    QVERIFY(input({u"type"_qs, u"--delay"_qs, u"50"_qs, folder + u'/'}));
+    QVERIFY(input({u"key"_qs, u"Return"_qs}));
+    QVERIFY(m_program->waitForFinished(15000));
+    QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program->exitCode(), 0);
+    QCOMPARE(m_program->readAllStandardOutput(), folder.toUtf8());
     QCOMPARE(m_program->readAllStandardError(), QByteArray());
 }
 

@@ -59,6 +59,17 @@ private slots:
         QTest::newRow("offscreen, any") << QByteArray("offscreen") << QByteArray() << false << false << any << QByteArray("offscreen");
         QTest::newRow("offscreen, placed") << QByteArray("offscreen") << QByteArray("wayland") << true << true << x11 << QByteArray("offscreen");
         // Nothing to reach.
+        // The picker: native Wayland wherever the session is Wayland's and
+        // its compositor answers, even where Qt is asked for X11; X11 in an
+        // X11 session, and where no compositor answers.
+        const auto attached = WindowSystemNeed::AttachedDialogs;
+        QTest::newRow("wayland+xwayland, attached") << QByteArray() << QByteArray("wayland") << true << true << attached << QByteArray("wayland");
+        QTest::newRow("xcb requested, attached") << QByteArray("xcb") << QByteArray("wayland") << true << true << attached << QByteArray("wayland");
+        QTest::newRow("x11 session, attached") << QByteArray() << QByteArray("x11") << true << true << attached << QByteArray("xcb");
+        QTest::newRow("no wayland plugin, attached") << QByteArray() << QByteArray("wayland") << true << false << attached << QByteArray("xcb");
+        QTest::newRow("wayland only, no type, attached") << QByteArray() << QByteArray() << false << true << attached << QByteArray("wayland");
+        QTest::newRow("offscreen, attached") << QByteArray("offscreen") << QByteArray("wayland") << true << true << attached << QByteArray("offscreen");
+
         QTest::newRow("no display, any") << QByteArray() << QByteArray() << false << false << any << QByteArray();
         QTest::newRow("no display, placed") << QByteArray("xcb") << QByteArray("x11") << false << false << x11 << QByteArray();
     }
