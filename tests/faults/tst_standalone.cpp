@@ -211,6 +211,9 @@ private slots:
             environment.insert(QStringLiteral("LD_LIBRARY_PATH"), path(QStringLiteral("stray")));
             break;
         case Place::WithoutProc: {
+#ifdef KELO_SANITIZED
+            QSKIP("the sanitizers' own runtime reads /proc");
+#endif
             QProcess probe;
             const QStringList wrapper = withoutProc();
             probe.start(wrapper.first(), wrapper.mid(1) << QStringLiteral("true"));
