@@ -85,8 +85,9 @@ class TestStandalone : public QObject {
         return copy;
     }
 
-    // Whether this process may run a program in a mount namespace of its
-    // own with a file system mounted over /proc.
+    // The command that runs the program named after it in a mount namespace
+    // of its own, where an empty file system covers /proc (an ordinary user
+    // is root of a user namespace of its own for that).
     static QStringList withoutProc()
     {
         QStringList command{QStringLiteral("unshare")};
