@@ -5,30 +5,28 @@
 // Every way the readiness helper ends. Each ends the process through
 // platform::terminate(): nothing written, exit status 0.
 //
-// In the launcher (ReadyLauncher.cpp), before any of Qt is loaded:
+// In startReady (ReadyStart.cpp), before any Qt object is made:
 //  1. no argument names a folder;
 //  2. every folder can be listed;
-//  3. the window module cannot be loaded, or its entry returns.
-// In the window module (ReadyStart.cpp), before the event loop:
-//  4. the same two as 1 and 2, where only the full parser could split an
-//     argument;
-//  5. no display to show the window on.
+// and before the event loop:
+//  3. no display to show the window on.
 // In the running program (App::applicationDidFinishLaunching):
-//  6. every folder can be listed at a refresh tick (the window's onAllDone);
-//  7. the user closes the window before ever opening the settings;
-//  8. TIME_LIMIT after start, below.
+//  4. every folder can be listed at a refresh tick (the window's onAllDone);
+//  5. the user closes the window before ever opening the settings;
+//  6. TIME_LIMIT after start, below.
 // At any time:
-//  9. any signal that would end a process (SIGTERM, SIGINT, SIGHUP,
+//  7. any signal that would end a process (SIGTERM, SIGINT, SIGHUP,
 //     SIGQUIT, SIGUSR1, the real-time signals, ...), but those of a crash
-//     (platform::endQuietlyOnSignals, armed by the launcher's quietProcess);
-// 10. the display goes away under the running program: Qt's own ending
-//     gives status 0 (platform::endEveryExitWithZero, and the launcher's
+//     (platform::endQuietlyOnSignals, armed by prepareProcess's
+//     quietProcess);
+//  8. the display goes away under the running program: Qt's own ending
+//     gives status 0 (platform::endEveryExitWithZero, and the program's
 //     own _exit, ZeroStatus.cpp).
 // A display that lacks the screen asked for, or does not answer within a
-// few seconds, counts as none (5).
+// few seconds, counts as none (3).
 
 // The time limit of a run, counted from the process's start. Two clocks
-// hold it: the watchdog thread armed first thing in the launcher
+// hold it: the watchdog thread armed before the first folder probe
 // (platform::endAfter), which ends a process whose main thread is stuck,
 // and the event loop's quit timer in App. Tests shorten it through Timing.
 inline constexpr std::chrono::milliseconds TIME_LIMIT = std::chrono::seconds(600);

@@ -5,12 +5,17 @@
 #include "platform/desktop/ColorScheme.h"
 #include "platform/desktop/Display.h"
 #include "platform/process/Ending.h"
+#include "platform/process/Quiet.h"
 
 #include <QThreadPool>
 
-int startReady(int argc, char **argv, Timing timing, Watchdog watchdog)
+int startReady(int argc, char **argv, Timing timing)
 {
     platform::prepareProcess();
+    // It writes nothing: the host's stdout pipe is not kept open by it, nor
+    // by anything it starts.
+    platform::releaseStandardOutput();
+    // Qt Core's values only (the parser's text and lists), no Qt object.
     static const auto delegate = std::make_shared<App>(parseFolders(argc, argv), timing);
     // Nothing to ask for: end before any thread or window exists.
     if (delegate->folders().isEmpty())
@@ -18,10 +23,9 @@ int startReady(int argc, char **argv, Timing timing, Watchdog watchdog)
     // The limit holds from here on, whatever happens after this line: the
     // launch probe below runs before any timer of the event loop could, and
     // a folder on a file system that stopped answering never returns.
-    if (watchdog == Watchdog::ArmHere)
-        platform::endAfter(timing.limit, platform::terminate);
-    // Every folder readable: the program ends here, without ever needing a
-    // display.
+    platform::endAfter(timing.limit, platform::terminate);
+    // Every folder readable: the program ends here, before its first Qt
+    // object, without ever needing a display.
     if (!delegate->launchProbe())
         platform::terminate();
     // The window places itself on screen and comes back to the front when

@@ -2,15 +2,11 @@
 
 #include "KeloReady/Timing.h"
 
-// Who arms the watchdog that holds the time limit.
-enum class Watchdog {
-    ArmHere,         // startReady() arms it
-    ArmedByLauncher, // the launcher armed it at process start
-};
-
-// The third stage, inside the window module: the readiness helper's run
-// from the parsed arguments to the end of the process. The module's entry
-// calls it with the program's own timing, tests call it with shorter ones.
-// Never returns in practice: every way of ending (Endings.h) goes through
-// platform::terminate().
-int startReady(int argc, char **argv, Timing timing, Watchdog watchdog = Watchdog::ArmHere);
+// The readiness helper's run from its arguments to the end of the process.
+// It parses the arguments and probes every folder before it makes any Qt
+// object, and ends there (status 0, nothing written) when none is missing,
+// without ever needing a display. main() calls it with the program's own
+// timing, tests with shorter ones. The limit holds from before the first
+// probe. Never returns in practice: every way of ending (Endings.h) goes
+// through platform::terminate().
+int startReady(int argc, char **argv, Timing timing);

@@ -1,7 +1,6 @@
-#include "KeloReady/Endings.h"
-#include "KeloReady/ReadyLauncher.h"
+#include "KeloReady/ReadyStart.h"
 
 int main(int argc, char **argv)
 {
-    runLauncher(argc, argv, TIME_LIMIT);
+    return startReady(argc, argv, Timing{});
 }

@@ -1,6 +1,6 @@
 // Times the readiness helper from start until its window is viewable on X,
 // given many folders: all listable but the last, which is missing (so the
-// launcher probes every one before the window is needed).
+// launch probe asks every one before the window is needed).
 //   ready_many_run RUNS KELOREADY N...
 // Output, one line per N:
 //   many N median_ms

@@ -7,12 +7,9 @@
 include(GNUInstallDirs)
 
 set(KELO_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/brindol)
+# Each is one executable that holds every room of its own: nothing of the
+# project's beside it.
 install(TARGETS KeloDrop KeloReady RUNTIME DESTINATION ${KELO_HELPER_DIR})
-# KeloReady loads its window module from its own folder.
-install(TARGETS keloready_window LIBRARY DESTINATION ${KELO_HELPER_DIR})
-# The Qt-free rooms both programs and the window module share, found
-# through the programs' run path ($ORIGIN).
-install(TARGETS platform_process platform_files LIBRARY DESTINATION ${KELO_HELPER_DIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelo)
@@ -30,7 +27,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # what is loaded at run time by name is listed here: the X platform plugin,
 # Qt's Japanese translations and the font the windows are drawn with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/platform)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-noto-cjk")
 # Wayland sessions: the picker runs natively when Qt's Wayland plugin is there.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

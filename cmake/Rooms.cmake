@@ -86,16 +86,17 @@ function(_kelo_write_room_rule target rules)
 endfunction()
 
 # kelo_platform_room(<room>
-#   [SHARED] [QT_FREE] [TARGET <name>]  default target: platform_<room>
+#   [QT_FREE] [TARGET <name>]           default target: platform_<room>
 #   SOURCES <file>...                   the room's own files, relative to platform/<room>/
 #   SYSTEM_SOURCES <file>...            its files in the system folder, relative to platform/
 #   MAY_INCLUDE ...  INTERNAL ...       as kelo_room_rule
 #   LINKS <target>...                   rooms and libraries its headers need (public)
 #   PRIVATE_LINKS <target>...)          what only its sources need
-# One room of platform/ as a library. A room split in two libraries (one
-# Qt-free, one not) names the second with TARGET.
+# One room of platform/ as a static library, linked once into each program
+# that uses it. A room split in two libraries (one Qt-free, one not) names
+# the second with TARGET.
 function(kelo_platform_room room)
-  cmake_parse_arguments(R "SHARED;QT_FREE" "TARGET"
+  cmake_parse_arguments(R "QT_FREE" "TARGET"
     "SOURCES;SYSTEM_SOURCES;MAY_INCLUDE;INTERNAL;LINKS;PRIVATE_LINKS" ${ARGN})
   if(NOT R_TARGET)
     set(R_TARGET platform_${room})
@@ -104,11 +105,7 @@ function(kelo_platform_room room)
   list(TRANSFORM R_SYSTEM_SOURCES PREPEND platform/ OUTPUT_VARIABLE system)
   set(files ${own} ${system})
   list(TRANSFORM files PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
-  if(R_SHARED)
-    add_library(${R_TARGET} SHARED ${sources})
-  else()
-    add_library(${R_TARGET} STATIC ${sources})
-  endif()
+  add_library(${R_TARGET} STATIC ${sources})
   _kelo_include_root(${room} platform/${room})
   target_include_directories(${R_TARGET} PUBLIC ${KELO_INCLUDE_ROOT}/${room})
   if(R_SYSTEM_SOURCES)

@@ -1,9 +1,7 @@
 // The `label=path` parser on arbitrary bytes. It must split at an "=" byte
 // that stands as a character of its own in the decoded text, keep every
-// byte of the path, and take nothing when there is no such "=". The
-// launcher's Qt-free split, whenever it decides, must decide the same.
+// byte of the path, and take nothing when there is no such "=".
 #include "KeloReady/Arguments.h"
-#include "KeloReady/QuickSplit.h"
 
 #include <QTextBoundaryFinder>
 
@@ -38,12 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray argument = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).replace('\0', 'x');
     const std::optional<Folder> folder = parseArgument(argument);
     require(folder.has_value() == hasSeparator(QString::fromUtf8(argument)));
-
-    const QuickSplit quick = splitQuickly(std::string_view(argument.constData(), size_t(argument.size())));
-    if (quick.verdict == QuickSplit::Verdict::NoFolder)
-        require(!folder);
-    if (quick.verdict == QuickSplit::Verdict::Folder)
-        require(folder && folder->path == QByteArray(quick.path.data(), qsizetype(quick.path.size())));
 
     if (!folder)
         return 0;

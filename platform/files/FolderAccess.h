@@ -2,8 +2,8 @@
 
 #include <functional>
 
-// Whether a folder may be listed. Needs no Qt: the launcher asks it before
-// any of Qt is loaded, and the re-check thread asks it all the same.
+// Whether a folder may be listed. Needs no Qt: the readiness helper asks it
+// before it makes any Qt object, and its re-check thread asks it all the same.
 namespace platform {
 
 // Whether this process may list the folder at `path` (a C string of the

@@ -528,10 +528,8 @@ private slots:
         QTest::addColumn<QByteArray>("program");
         QTest::addColumn<QByteArray>("hangAt");
         QTest::addColumn<QByteArrayList>("environment");
-        // The launcher probes first, before the window module is loaded.
-        QTest::newRow("launcher's probe never returns") << QByteArray(KELO_LAUNCHER_HUNG) << QByteArray() << NoDisplay;
-        // The first probe of the window module is its launch probe, on the
-        // main thread, before the event loop and its timers exist.
+        // The first probe is the launch probe, on the main thread, before
+        // any Qt object, the event loop and its timers exist.
         QTest::newRow("launch probe never returns") << QByteArray(KELO_READY_HUNG) << QByteArray("1") << NoDisplay;
         QTest::newRow("launch probe never returns, display there")
             << QByteArray(KELO_READY_HUNG) << QByteArray("1") << QByteArrayList{"QT_QPA_PLATFORM=offscreen"};
@@ -548,9 +546,7 @@ private slots:
         environment << "KELO_TEST_HANG=" + hangAt << "KELO_TEST_LIMIT_MS=" + QByteArray::number(limitMs);
         SpawnOptions options;
         options.environment = environment;
-        // An ASCII label, which the launcher splits itself and probes.
-        const QByteArray label = program == KELO_LAUNCHER_HUNG ? "nfs" : "写真";
-        const Spawned run = spawn(program, {label + "=" + root() + "/nfs/写真"}, options);
+        const Spawned run = spawn(program, {"写真=" + root() + "/nfs/写真"}, options);
         VERIFY_QUIET_END(run);
         QCOMPARE(run.out, QByteArray());
         QVERIFY2(run.elapsedMs >= limitMs, QByteArray::number(run.elapsedMs));

@@ -60,17 +60,14 @@ void TestRooms::includeRule_data()
     QTest::newRow("a system source uses the shared reply owner")
         << "platform_desktop" << "platform/linux/AccessPlaces.cpp" << QByteArray("\"platform/linux/XcbReply.h\"")
         << QString();
-    QTest::newRow("the Qt-free launcher includes Qt")
-        << "keloready_launcher" << "KeloReady/ReadyLauncher.cpp" << QByteArray("<QString>") << "is Qt-free";
-    QTest::newRow("the launcher includes the window's code")
-        << "keloready_launcher" << "KeloReady/ReadyLauncher.cpp" << QByteArray("\"KeloReady/App.h\"")
-        << "KeloReady/launcher may not include KeloReady";
-    QTest::newRow("the launcher uses the folder probe")
-        << "keloready_launcher" << "KeloReady/ReadyLauncher.cpp" << QByteArray("\"platform/files/FolderAccess.h\"")
+    QTest::newRow("the Qt-free folder probe includes Qt")
+        << "platform_files" << "platform/files/FolderAccess.cpp" << QByteArray("<QString>") << "is Qt-free";
+    QTest::newRow("the folder probe uses the descriptor owner")
+        << "platform_files" << "platform/files/FolderAccess.cpp" << QByteArray("\"platform/process/Descriptor.h\"")
         << QString();
-    QTest::newRow("the launcher uses more of files/")
-        << "keloready_launcher" << "KeloReady/ReadyLauncher.cpp" << QByteArray("\"platform/files/ItemKinds.h\"")
-        << "KeloReady/launcher may not include platform/files";
+    QTest::newRow("the folder probe uses more of process/")
+        << "platform_files" << "platform/files/FolderAccess.cpp" << QByteArray("\"platform/process/Quiet.h\"")
+        << "platform/files may not include platform/process";
     QTest::newRow("the Qt-free process room includes Qt")
         << "platform_process" << "platform/process/Ending.cpp" << QByteArray("<QCoreApplication>") << "is Qt-free";
 }
