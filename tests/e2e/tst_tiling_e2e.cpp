@@ -58,6 +58,8 @@ struct Placed {
     // for a tiled one.
     int stackIndex = -1;
     QString application;
+    // An X11 window (i3's, or one on sway's XWayland), not a native Wayland one.
+    bool x11 = false;
 };
 
 QRect rectOf(const QJsonValue &value)
@@ -84,6 +86,7 @@ void collect(const QJsonObject &node, const QRect &output, const QRect &workspac
         placed.stackIndex = stackIndex;
         placed.floating = stackIndex >= 0;
         placed.application = node[u"app_id"].toString();
+        placed.x11 = node[u"window"].isDouble();
         if (placed.application.isEmpty())
             placed.application = node[u"window_properties"].toObject()[u"class"].toString();
         if (!floatingParent.isEmpty()) {
@@ -317,6 +320,9 @@ void TestTilingE2E::pickerFloatsCentred()
                  return std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1;
              }),
              "the picker does not float in the middle");
+    // Under sway a native Wayland client, whose dialogs of other programs
+    // can be attached to it.
+    QCOMPARE(picker->x11, session == "KELO_E2E_I3");
     QVERIFY(run(u"i3-msg"_qs, {u"-s"_qs, sessionValue(u"I3SOCK"_qs), u"[con_id=%1] kill"_qs.arg(picker->id)}).size());
     QVERIFY(m_program->waitForFinished(5000));
     QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
