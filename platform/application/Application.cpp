@@ -92,14 +92,17 @@ QApplication *newApplication(int &argc, char **argv)
 
 // A session bus that takes connections and never answers (a dbus-daemon
 // that was stopped, a socket whose listener never reads) holds whatever
-// asks it, without a limit: Qt asks it on the main thread as its event loop
-// starts (its accessibility bridge, for the accessibility bus's address),
-// and the desktop's extras ask it after. So it is asked once here, before
-// the application object, on a thread of its own and for a second at most;
-// where it gives no answer, this process goes on as one that was given no
-// bus: the address Qt and every program started from here would take names
-// none (goWithoutSessionBus), on which their connections fail at once, and
-// the bus's extras give way to what the programs do without one.
+// connects to it: the D-Bus library waits for its authentication without a
+// limit, and 25 s for its answer to Hello. Qt connects on the main thread as
+// its event loop starts (its accessibility bridge, for the accessibility
+// bus's address), and the desktop's extras after. So it is asked once
+// here, before the application object, on a thread of its own and for a
+// second at most; where it gives no answer, this process goes on as one
+// that was given no bus: the address Qt and every program started from
+// here would take names none (goWithoutSessionBus), on which their
+// connections fail at once, and the bus's extras give way to what the
+// programs do without one. Qt's accessibility bridge, switched on for good
+// or not, then has no bus to ask for the accessibility bus's address.
 void passOverSilentSessionBus()
 {
     using namespace std::chrono_literals;
