@@ -1,8 +1,10 @@
 #include "platform/application/Application.h"
 
+#include "platform/application/SessionBusAnswer.h"
 #include "platform/drawing/Fonts.h"
 #include "platform/process/Ending.h"
 #include "platform/process/Quiet.h"
+#include "platform/process/SessionBus.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -88,6 +90,26 @@ QApplication *newApplication(int &argc, char **argv)
     return new QApplication(argc, argv);
 }
 
+// A session bus that takes connections and never answers (a dbus-daemon
+// that was stopped, a socket whose listener never reads) holds whatever
+// connects to it: the D-Bus library waits for its authentication without a
+// limit, and 25 s for its answer to Hello. Qt connects on the main thread as
+// its event loop starts (its accessibility bridge, for the accessibility
+// bus's address), and the desktop's extras after. So it is asked once
+// here, before the application object, on a thread of its own and for a
+// second at most; where it gives no answer, this process goes on as one
+// that was given no bus: the address Qt and every program started from
+// here would take names none (goWithoutSessionBus), on which their
+// connections fail at once, and the bus's extras give way to what the
+// programs do without one. Qt's accessibility bridge, switched on for good
+// or not, then has no bus to ask for the accessibility bus's address.
+void passOverSilentSessionBus()
+{
+    using namespace std::chrono_literals;
+    if (sessionBusGiven() && !sessionBusAnswers(1s))
+        goWithoutSessionBus();
+}
+
 } // namespace
 
 void prepareProcess()
@@ -101,6 +123,7 @@ QApplication &createApplication(int &argc, char **argv, Screen screen)
     if (screen == Screen::Offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    passOverSilentSessionBus();
     QApplication *app = newApplication(argc, argv);
     // Accessory policy: Linux desktops show no dock icon or menu bar for a
     // window-less process, so there is nothing to switch off here.

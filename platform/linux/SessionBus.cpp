@@ -40,7 +40,12 @@ bool sessionBusGiven()
 void keepFromStartingSessionBus()
 {
     if (!sessionBusGiven())
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", NoBus, 1);
+        goWithoutSessionBus();
+}
+
+void goWithoutSessionBus()
+{
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", NoBus, 1);
 }
 
 } // namespace platform

@@ -12,9 +12,15 @@ namespace platform {
 bool sessionBusGiven();
 
 // Where no session bus was given, names one in DBUS_SESSION_BUS_ADDRESS
-// that cannot exist, so that nothing in this process (Qt's accessibility
-// bridge among others), nor anything it starts, starts a bus. quietProcess()
-// (Quiet.h) does it; sessionBusGiven() still answers false afterwards.
+// that cannot exist (goWithoutSessionBus), so that nothing in this process
+// (Qt's accessibility bridge among others), nor anything it starts, starts
+// a bus. quietProcess() (Quiet.h) does it; sessionBusGiven() still answers
+// false afterwards.
 void keepFromStartingSessionBus();
+
+// From here on this process, and whatever it starts, has no session bus:
+// DBUS_SESSION_BUS_ADDRESS names one that cannot exist, on which every
+// connection fails at once, and sessionBusGiven() answers false.
+void goWithoutSessionBus();
 
 } // namespace platform

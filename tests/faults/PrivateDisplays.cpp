@@ -205,9 +205,9 @@ QByteArray xdotoolOn(const QByteArray &display, const QStringList &arguments)
     return tool.exitCode() == 0 ? tool.readAllStandardOutput() : QByteArray();
 }
 
-QByteArrayList visibleWindowsOf(const QByteArray &display, qint64 pid, int count)
+QByteArrayList visibleWindowsOf(const QByteArray &display, qint64 pid, int count, int limitMs)
 {
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(limitMs);
     for (;;) {
         QByteArrayList found;
         for (const QByteArray &window : xdotoolOn(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),

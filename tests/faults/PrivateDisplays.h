@@ -63,8 +63,8 @@ private:
 QByteArray xdotoolOn(const QByteArray &display, const QStringList &arguments);
 
 // The visible windows of `pid` on `display`, once it has at least `count`
-// (what it has after 20 s otherwise).
-QByteArrayList visibleWindowsOf(const QByteArray &display, qint64 pid, int count = 1);
+// (what it has after `limitMs` otherwise).
+QByteArrayList visibleWindowsOf(const QByteArray &display, qint64 pid, int count = 1, int limitMs = 20000);
 
 // Whether the process `pid` runs an event loop that waits for events: its
 // main thread sits in poll(), and has sat there on several looks in a row.
