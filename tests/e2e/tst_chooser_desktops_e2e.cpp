@@ -73,9 +73,10 @@ quint64 transientOf(quint64 parent)
     return 0;
 }
 
-// Whether the strip above a window's client area (its title bar as the
-// window manager draws it) holds text: a run of pixels, left of the
-// buttons and right of the menu, that stand out from the bar.
+// How wide the text is in the strip above a window's client area (its
+// title bar as the window manager draws it): the run of pixels, right of
+// the menu and left of the buttons, that stand out from the bar; 0 for an
+// empty bar.
 int titleTextWidth(const QImage &screen, quint64 window)
 {
     const QRect frame = frameGeometry(window);
@@ -286,16 +287,17 @@ void TestChooserDesktopsE2E::typedFolderIsPrinted()
     QVERIFY(order.indexOf(chooser) > order.indexOf(picker));
 
     // The message seen.
-    QTest::qWait(300); // the title bar's first paint after the map
-    const QImage screen = grabScreen();
-    screen.save(m_state + u"/chooser.png"_qs);
     if (messageInTitle) {
         QCOMPARE(propertyText(chooser, u"_NET_WM_NAME"_qs), '"' + Message.toUtf8() + '"');
-        // Drawn, and whole: wider than its first half would be.
-        const int width = titleTextWidth(screen, chooser);
-        QVERIFY2(width > 400, qPrintable(u"title text %1 px wide"_qs.arg(width)));
+        // Drawn in the title bar, and whole: wider than its first half would
+        // be (about 600 px in the desktops' title fonts).
+        int width = 0;
+        const bool drawn = waitUntil([&] { return (width = titleTextWidth(grabScreen(), chooser)) > 400; }, 5000);
+        grabScreen().save(m_state + u"/chooser.png"_qs);
+        QVERIFY2(drawn, qPrintable(u"title text %1 px wide"_qs.arg(width)));
     } else {
         QVERIFY2(!a11y({u"shown"_qs, chooserApp, u"label"_qs, Message}).isEmpty(), "the message is not in the chooser");
+        grabScreen().save(m_state + u"/chooser.png"_qs);
     }
 
     if (messageInTitle) {
