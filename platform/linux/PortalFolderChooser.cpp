@@ -7,6 +7,7 @@
 #include "platform/linux/PortalAnswers.h"
 #include "platform/linux/SessionBusConnection.h"
 #include "platform/linux/WindowExport.h"
+#include "platform/linux/WindowManagerTitles.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -207,6 +208,11 @@ private:
 DesktopFolderChooser *askDesktopFolderChooser(QWidget &window, const FolderChooserRequest &request, QObject *parent)
 {
     if (!sessionBusConnection().isConnected())
+        return nullptr;
+    // The message has no place in the desktop's chooser but its title: where
+    // the window manager would leave that empty, Qt's dialog, which shows it
+    // above its file view, is the chooser.
+    if (!windowManagerDrawsTitle(x11WindowManagerName(), request.message))
         return nullptr;
     return new PortalFolderChooser(window, request, parent);
 }

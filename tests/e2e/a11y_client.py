@@ -35,6 +35,11 @@
       reader speaks on (focus, focused state, name, description, children),
       one JSON line each: event type, the source's role and name, and the
       name of its parent
+  a11y_client.py focus-comes APP [ROLE]
+      prints "listening", then waits for the keyboard focus to come into APP
+      (a focus event, or an object's focused state set, as a screen reader
+      hears it), onto an object of ROLE where one is given, and prints the
+      focused object's role and name as JSON
 
 Each waits at most 20 seconds and ends with status 1 when the wait fails.
 """
@@ -273,6 +278,32 @@ def listen(app_name, seconds):
     pyatspi.Registry.start()
 
 
+def focus_comes(app_name, role=None):
+    came = []
+
+    def heard(event):
+        try:
+            if event.type == "object:state-changed:focused" and not event.detail1:
+                return
+            if event.host_application.name != app_name:
+                return
+            if role is not None and event.source.getRoleName() != role:
+                return
+            came.append({"role": event.source.getRoleName(), "name": event.source.name})
+        except (GLib.Error, LookupError, RuntimeError, AttributeError):
+            return
+        pyatspi.Registry.stop()
+
+    sys.stdout.reconfigure(encoding="utf-8")
+    pyatspi.Registry.registerEventListener(heard, "focus:", "object:state-changed:focused")
+    GLib.timeout_add(int(TIMEOUT * 1000), pyatspi.Registry.stop)
+    GLib.idle_add(lambda: print("listening", flush=True) and False)
+    pyatspi.Registry.start()
+    if not came:
+        sys.exit(f"a11y_client: no focus came into {app_name} in {TIMEOUT:.0f} s")
+    print(json.dumps(came[0], ensure_ascii=False), flush=True)
+
+
 def main(argv):
     command = argv[1] if len(argv) > 1 else ""
     if command == "tree" and len(argv) == 5:
@@ -291,6 +322,8 @@ def main(argv):
         active(argv[2])
     elif command == "activated" and len(argv) == 4:
         activated(argv[2], float(argv[3]))
+    elif command == "focus-comes" and len(argv) in (3, 4):
+        focus_comes(*argv[2:])
     elif command == "listen" and len(argv) == 4:
         listen(argv[2], float(argv[3]))
     else:
