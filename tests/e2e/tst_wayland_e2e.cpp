@@ -587,8 +587,13 @@ private slots:
         if (shown.x11) {
             QVERIFY(closeThroughWindowManager(shown.x11));
         } else {
-            // Qt's close button, at the right end of the title bar it draws.
-            QVERIFY(clickAt(QPoint(shown.frame.right() - 17, shown.frame.top() + 15)));
+            // Qt's close button, at the right end of the title bar it draws,
+            // reached in steps (a single jump there may leave the window
+            // under the pointer unknown to the compositor when it clicks).
+            const QPoint close(shown.frame.right() - 17, shown.frame.top() + 15);
+            QVERIFY(input({"mousemove", arg(close.x() - 40), arg(close.y() + 4), "sleep", "0.1", "mousemove",
+                           arg(close.x() - 10), arg(close.y()), "sleep", "0.1", "mousemove", arg(close.x()),
+                           arg(close.y()), "sleep", "0.2", "click", "1"}));
         }
         E2E_VERIFY_ENDED(*picker, 10000, QByteArray());
         const QPoint title = titleOf(chooser);
