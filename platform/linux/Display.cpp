@@ -190,12 +190,6 @@ bool selectDisplay(WindowSystemNeed need)
     if (platform.isEmpty())
         return false;
     qputenv("QT_QPA_PLATFORM", platform);
-    // Both programs draw their widgets into shared memory alone. Qt's
-    // Wayland plugin would set up EGL for a hardware buffer integration
-    // all the same, some 50 ms of the picker's start (scripts/bench); with
-    // none named that it can load, it sets up none.
-    if (pluginName(platform) == Wayland && qEnvironmentVariableIsEmpty("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION"))
-        qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
     return true;
 }
 
