@@ -8,10 +8,11 @@ against its start on XWayland.
 
 Run inside the session (its WAYLAND_DISPLAY, DISPLAY, DBUS_SESSION_BUS_ADDRESS);
 OUTER_DISPLAY is the X server the compositor is nested on, where xdotool
-presses Return. Every time is from the step (the key, the call, the exec) to
-the AT-SPI event that tells it:
-  picker_chooser_focused MS    Return -> the chooser is shown, the active window
-  hand_chooser_focused MS      gdbus OpenFile (no parent) -> the same
+presses Return and the screen is read. Every time is from the step (the
+key, the call, the exec) to what tells it, the screen or an AT-SPI event:
+  picker_chooser_viewable MS   Return -> the chooser on the screen
+  hand_chooser_viewable MS     gdbus OpenFile (no parent) -> the same
+  picker_chooser_focused MS    Return -> the chooser is the active window
   native_start_active MS       exec -> the native picker is the active window
   xwayland_start_active MS     exec -> the picker on XWayland is active
 (medians). A measurement, never a test: it fails only where a step never
@@ -26,6 +27,7 @@ import time
 
 import pyatspi
 from gi.repository import GLib
+from PIL import ImageChops, ImageGrab
 
 CHOOSER = "xdg-desktop-portal-gnome"
 PICKER = "KeloDrop"
@@ -74,16 +76,42 @@ def listener(event):
         heard.note((app, "inactive"))
 
 
+def screen(outer):
+    return ImageGrab.grab(xdisplay=outer)
+
+
+def outside(box, inner):
+    """Whether `box` reaches beyond `inner` (both left, top, right, bottom)."""
+    return inner is None or box[0] < inner[0] or box[1] < inner[1] or box[2] > inner[2] or box[3] > inner[3]
+
+
+def until_changed(outer, before, begin, picker_box=None):
+    """Until the screen changes outside the picker's own frame (which shows
+    the chooser's message itself while it is up)."""
+    while True:
+        box = ImageChops.difference(screen(outer), before).getbbox()
+        if box is not None and outside(box, picker_box):
+            return time.monotonic() - begin
+        if time.monotonic() - begin > LIMIT:
+            print(f"chooser_wayland: the chooser never came up (the picker at {picker_box}, changed {box})", file=sys.stderr, flush=True)
+            os._exit(1)
+
+
 def key(outer, name):
     subprocess.run(["xdotool", "key", name], env=dict(os.environ, DISPLAY=outer), check=True)
 
 
-def start_picker(kelodrop, session_type):
+def start_picker(kelodrop, session_type, outer):
+    """The picker started and active, the time that took, and where it
+    stands on the screen."""
     environment = dict(os.environ, XDG_SESSION_TYPE=session_type, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    before = screen(outer)
     heard.reset()
     begin = time.monotonic()
     picker = subprocess.Popen([kelodrop], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return picker, heard.wait((PICKER, "active")) - begin
+    started = heard.wait((PICKER, "active")) - begin
+    time.sleep(0.3)
+    return picker, started, ImageChops.difference(screen(outer), before).getbbox()
 
 
 def end(picker):
@@ -91,15 +119,14 @@ def end(picker):
     picker.wait()
 
 
-def hand_call():
+def hand_call_started():
     """OpenFile as a program with no window to name would make it."""
     options = "{'handle_token': <'bench%d'>, 'directory': <true>, 'multiple': <false>, 'modal': <true>, " \
               "'accept_label': <'%s'>}" % (int(time.monotonic() * 1000), PROMPT)
-    out = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.portal.Desktop",
-                          "--object-path", "/org/freedesktop/portal/desktop", "--method",
-                          "org.freedesktop.portal.FileChooser.OpenFile", "", MESSAGE, options],
-                         capture_output=True, text=True, check=True).stdout
-    return out.split("'")[1]
+    return subprocess.Popen(["gdbus", "call", "--session", "--dest", "org.freedesktop.portal.Desktop",
+                             "--object-path", "/org/freedesktop/portal/desktop", "--method",
+                             "org.freedesktop.portal.FileChooser.OpenFile", "", MESSAGE, options],
+                            stdout=subprocess.PIPE, text=True)
 
 
 def close_request(path):
@@ -109,30 +136,33 @@ def close_request(path):
 
 def measure(runs, kelodrop, outer, out):
     time.sleep(1)  # the listener registered
-    picker_focused, hand_focused, native_start, xwayland_start = [], [], [], []
+    picker_viewable, picker_focused, hand_viewable, native_start, xwayland_start = [], [], [], [], []
     for _ in range(runs):
-        picker, started = start_picker(kelodrop, "x11")
+        picker, started, _ = start_picker(kelodrop, "x11", outer)
         xwayland_start.append(started)
         end(picker)
-        picker, started = start_picker(kelodrop, "wayland")
+        time.sleep(0.5)
+        picker, started, picker_box = start_picker(kelodrop, "wayland", outer)
         native_start.append(started)
-        time.sleep(0.3)
+        before = screen(outer)
         heard.reset()
         begin = time.monotonic()
         key(outer, "Return")
+        picker_viewable.append(until_changed(outer, before, begin, picker_box))
         picker_focused.append(heard.wait((CHOOSER, "active")) - begin)
         key(outer, "Escape")
         heard.wait((PICKER, "active"))
         end(picker)
 
-        heard.reset()
-        begin = time.monotonic()
-        request = hand_call()
-        hand_focused.append(heard.wait((CHOOSER, "active")) - begin)
-        close_request(request)
         time.sleep(0.5)
-    for name, values in (("picker_chooser_focused", picker_focused), ("hand_chooser_focused", hand_focused),
-                         ("native_start_active", native_start),
+        before = screen(outer)
+        begin = time.monotonic()
+        call = hand_call_started()
+        hand_viewable.append(until_changed(outer, before, begin))
+        close_request(call.communicate()[0].split("'")[1])
+        time.sleep(0.5)
+    for name, values in (("picker_chooser_viewable", picker_viewable), ("hand_chooser_viewable", hand_viewable),
+                         ("picker_chooser_focused", picker_focused), ("native_start_active", native_start),
                          ("xwayland_start_active", xwayland_start)):
         print(f"{name} {statistics.median(values) * 1000:.1f}", file=out, flush=True)
     GLib.idle_add(pyatspi.Registry.stop)
