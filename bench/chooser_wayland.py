@@ -80,20 +80,22 @@ def screen(outer):
     return ImageGrab.grab(xdisplay=outer)
 
 
-def outside(box, inner):
-    """Whether `box` reaches beyond `inner` (both left, top, right, bottom)."""
-    return inner is None or box[0] < inner[0] or box[1] < inner[1] or box[2] > inner[2] or box[3] > inner[3]
+# Where the chooser comes up and the picker never stands on the 1280x800
+# screen of scripts/wsession: the two ends of the band the chooser takes
+# (GNOME's is nearly as wide as the screen, attached below the picker's
+# title bar or centred alike), clear of the picker (some 440 px wide, at
+# mutter's place at the top left, x 200), which itself shows the chooser's
+# message as soon as it is asked for.
+BANDS = ((0, 300, 150, 550), (1130, 300, 1280, 550))
 
 
-def until_changed(outer, before, begin, picker_box=None):
-    """Until the screen changes outside the picker's own frame (which shows
-    the chooser's message itself while it is up)."""
+def until_changed(outer, before, begin):
     while True:
-        box = ImageChops.difference(screen(outer), before).getbbox()
-        if box is not None and outside(box, picker_box):
+        now = screen(outer)
+        if any(ImageChops.difference(now.crop(band), before.crop(band)).getbbox() for band in BANDS):
             return time.monotonic() - begin
         if time.monotonic() - begin > LIMIT:
-            print(f"chooser_wayland: the chooser never came up (the picker at {picker_box}, changed {box})", file=sys.stderr, flush=True)
+            print("chooser_wayland: the chooser never came up", file=sys.stderr, flush=True)
             os._exit(1)
 
 
@@ -101,17 +103,13 @@ def key(outer, name):
     subprocess.run(["xdotool", "key", name], env=dict(os.environ, DISPLAY=outer), check=True)
 
 
-def start_picker(kelodrop, session_type, outer):
-    """The picker started and active, the time that took, and where it
-    stands on the screen."""
+def start_picker(kelodrop, session_type):
+    """The picker started and active, and the time that took."""
     environment = dict(os.environ, XDG_SESSION_TYPE=session_type, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    before = screen(outer)
     heard.reset()
     begin = time.monotonic()
     picker = subprocess.Popen([kelodrop], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    started = heard.wait((PICKER, "active")) - begin
-    time.sleep(0.3)
-    return picker, started, ImageChops.difference(screen(outer), before).getbbox()
+    return picker, heard.wait((PICKER, "active")) - begin
 
 
 def end(picker):
@@ -138,17 +136,18 @@ def measure(runs, kelodrop, outer, out):
     time.sleep(1)  # the listener registered
     picker_viewable, picker_focused, hand_viewable, native_start, xwayland_start = [], [], [], [], []
     for _ in range(runs):
-        picker, started, _ = start_picker(kelodrop, "x11", outer)
+        picker, started = start_picker(kelodrop, "x11")
         xwayland_start.append(started)
         end(picker)
         time.sleep(0.5)
-        picker, started, picker_box = start_picker(kelodrop, "wayland", outer)
+        picker, started = start_picker(kelodrop, "wayland")
         native_start.append(started)
+        time.sleep(0.3)
         before = screen(outer)
         heard.reset()
         begin = time.monotonic()
         key(outer, "Return")
-        picker_viewable.append(until_changed(outer, before, begin, picker_box))
+        picker_viewable.append(until_changed(outer, before, begin))
         picker_focused.append(heard.wait((CHOOSER, "active")) - begin)
         key(outer, "Escape")
         heard.wait((PICKER, "active"))
