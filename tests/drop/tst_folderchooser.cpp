@@ -249,6 +249,25 @@ private slots:
         QTRY_COMPARE(m_handed.size(), 1);
         QCOMPARE(handOffBytes(m_handed.first()), QFile::encodeName(folder));
     }
+
+    // The next run's dialog opens in the folder chosen last, whatever the
+    // working folder.
+    void nextDialogOpensAtTheFolderChosen()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("two words"));
+        QFileDialog *files = filesOf(openChooser());
+        QVERIFY(files);
+        files->setDirectory(folder);
+        static_cast<QDialog *>(files)->accept();
+        QTRY_COMPARE(m_handed.size(), 1);
+
+        m_app = makeWatchedPicker(m_handed, m_cancels);
+        QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+        QFileDialog *next = filesOf(openChooser());
+        QVERIFY(next);
+        QCOMPARE(QDir(next->directory()).canonicalPath(), QDir(folder).canonicalPath());
+        static_cast<QDialog *>(next)->reject();
+    }
 };
 
 // Confirmed folders are remembered per user: in a home of the test's own.
