@@ -48,6 +48,7 @@ void App::Probes::probeAll()
     // One pass: what the reasons share, the system's mount tables, is read
     // once for all the folders that can't be listed.
     platform::AccessReasons asked;
+    bool changed = false;
     for (qsizetype i = 0; i < folders.size(); ++i) {
         if (firstOfPath.at(i) != i)
             continue;
@@ -63,12 +64,17 @@ void App::Probes::probeAll()
                 reason.reset();
         }
         std::lock_guard guard(lock);
+        changed = changed || granted.at(i) != ok;
         granted[i] = ok;
         // An unchanged reason keeps the one stored, whose texts the rows
         // already compare with.
-        if (reasons.at(i) != reason)
+        if (reasons.at(i) != reason) {
             reasons[i] = std::move(reason);
+            changed = true;
+        }
     }
+    if (changed)
+        ++changes;
 }
 
 App::App(QList<Folder> folders, Timing timing)
@@ -167,6 +173,10 @@ void App::applicationDidFinishLaunching()
         open();
     };
     m_ready->onAllDone = [end = terminate] { end(); };
+    m_ready->answersVersion = [probes = std::weak_ptr<Probes>(m_probes)] {
+        const std::shared_ptr<Probes> alive = probes.lock();
+        return alive ? alive->changes.load() : 0;
+    };
 
     // A close by the user ends the program only until the settings page
     // has been opened; after that the user is busy granting access there.

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,9 @@ private:
         QList<bool> granted;
         // Why each folder that could not be listed could not; guarded by lock.
         QList<std::optional<platform::AccessReason>> reasons;
+        // Counts the passes that changed a stored answer: the window's tick
+        // asks the folders again only when it moved.
+        std::atomic<quint64> changes{0};
 
         bool isGranted(qsizetype index) const;
         std::optional<platform::AccessReason> whyMissing(qsizetype index) const;

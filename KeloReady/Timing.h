@@ -17,8 +17,9 @@ struct Timing {
     // The re-check rests after a pass at least this many times as long as
     // the pass took, so that it works at most 1/(n+1) of the time however
     // many folders it probes (100,000 missing ones take a few tenths of a
-    // second a pass).
-    int restPerWork = 19;
+    // second a pass): 4 % of a core, with what the window's tick and the
+    // thread's own waking add kept under 5 %.
+    int restPerWork = 24;
 };
 
 // How long the re-check rests after a pass that took `work`: `recheck`,

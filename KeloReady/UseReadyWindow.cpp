@@ -175,8 +175,23 @@ void UseReadyWindow::show()
 
 void UseReadyWindow::tick()
 {
-    // One answer per item a tick, for both the ending and the rows.
+    // Answers unchanged since they were shown: none is asked again (with
+    // 100,000 folders, reading and comparing them all every second took a
+    // share of a core). The place's words still follow the desktop.
+    const std::optional<quint64> version =
+        answersVersion ? std::optional<quint64>(answersVersion()) : std::nullopt;
+    if (version && version == m_shownVersion && m_content) {
+        if (m_content->showStates(m_shownGrants, {}))
+            m_heightLimit.reset();
+        fitToScreen();
+        return;
+    }
+    // One answer per item a tick, for both the ending and the rows; the
+    // version was read first, so an answer stored meanwhile is asked again
+    // on the next tick.
     const QList<bool> granted = ReadyContent::grantsOf(m_items);
+    m_shownVersion = version;
+    m_shownGrants = granted;
     if (std::all_of(granted.begin(), granted.end(), [](bool ok) { return ok; })) {
         close();
         if (onAllDone)

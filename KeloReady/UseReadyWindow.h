@@ -37,6 +37,10 @@ public:
 
     // Runs once every item is granted.
     std::function<void()> onAllDone;
+    // Where set, tells when the items' answers last changed (a number that
+    // moves with every change): a tick that finds it where it was asks
+    // none of the items again.
+    std::function<quint64()> answersVersion;
     // Runs when a settings button is pressed, with the step that opens the
     // settings page (with keepFront the window steps aside for it first);
     // the hook decides when, and whether, to run it.
@@ -99,6 +103,9 @@ protected:
 
 private:
     void tick();
+    // The version of the answers the content shows, and the grants read then.
+    std::optional<quint64> m_shownVersion;
+    QList<bool> m_shownGrants;
     // Keeps the shown, floating window from covering the place opened: it
     // stops floating and goes behind (platform::stepAside) until the next
     // show().

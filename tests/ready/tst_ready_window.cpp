@@ -108,6 +108,7 @@ private slots:
     void showWhenAllGrantedOnlyReportsDone();
     void showFloatsAtTheTopRight();
     void tickRefreshesAndFinishesOnTheFirstAllGrantedTick();
+    void ticksAskAgainOnlyWhenTheAnswersMoved();
     void activationsArriveUnderTheSettingsId_data();
     void activationsArriveUnderTheSettingsId();
     void activationsBringTheWindowBack_data();
@@ -584,6 +585,32 @@ void TestReadyWindow::tickRefreshesAndFinishesOnTheFirstAllGrantedTick()
     // No further tick reports completion a second time.
     QTest::qWait(50);
     QCOMPARE(done, 1);
+}
+
+// Where the answers tell their version, a tick that finds it unchanged
+// asks no item again: a grant shows once the version moves.
+void TestReadyWindow::ticksAskAgainOnlyWhenTheAnswersMoved()
+{
+    auto grants = std::make_shared<Grants>(Grants{{false, false}});
+    auto ready = makeWindow(makeItems(grants));
+    quint64 version = 1;
+    int ticks = 0;
+    ready->answersVersion = [&version, &ticks] {
+        ++ticks;
+        return version;
+    };
+    ready->show();
+    QPointer<QWidget> window = ready->window();
+    QTRY_VERIFY(ticks >= 1);
+
+    grants->granted[1] = true;
+    const int before = ticks;
+    QTRY_VERIFY(ticks >= before + 3);
+    QCOMPARE(labelNamed(*window, u"progress"_qs)->text(), u"0 / 2"_qs);
+
+    ++version;
+    QTRY_COMPARE(labelNamed(*window, u"progress"_qs)->text(), u"1 / 2"_qs);
+    QCOMPARE(buttonTags(*window), QList<qlonglong>{0});
 }
 
 void TestReadyWindow::activationsArriveUnderTheSettingsId_data()
