@@ -53,13 +53,18 @@ from gi.repository import GLib
 TIMEOUT = 20.0
 
 
-def application(name):
+def applications(name):
+    """Every application registered as NAME (a program may register more
+    than once)."""
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
         app = desktop.getChildAtIndex(i)
         if app is not None and app.name == name:
-            return app
-    return None
+            yield app
+
+
+def application(name):
+    return next(applications(name), None)
 
 
 def children(node):
@@ -196,14 +201,6 @@ def active_window(app):
         except (GLib.Error, LookupError, RuntimeError):
             continue
     return None
-
-
-def applications(name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == name:
-            yield app
 
 
 def active(app_name):

@@ -45,6 +45,15 @@ QString sessionValue(const QString &name)
     return {};
 }
 
+// Makes the session the test row names (its state directory's variable)
+// the one the e2e helpers work in; false where its fixture is not running.
+bool enterSession(const QByteArray &variable)
+{
+    const QByteArray state = qgetenv(variable.constData());
+    qputenv("KELO_E2E_STATE", state);
+    return !state.isEmpty() && QFile::exists(QFile::decodeName(state) + u"/env"_qs);
+}
+
 // One window as the window manager's tree has it.
 struct Placed {
     qint64 id = 0;
@@ -227,10 +236,7 @@ void TestTilingE2E::readinessFloatsAtTopRightAndComesBack()
 {
     QFETCH(QByteArray, session);
     QFETCH(bool, closedMeanwhile);
-    const QByteArray state = qgetenv(session.constData());
-    qputenv("KELO_E2E_STATE", state);
-    QVERIFY2(!state.isEmpty() && QFile::exists(QFile::decodeName(state) + u"/env"_qs),
-             "the session fixture is not running");
+    QVERIFY2(enterSession(session), "the session fixture is not running");
     const QString photos = m_user.home() + u"/kelo-tiling/写真 "_qs + QString::fromUtf8(QTest::currentDataTag());
     QVERIFY(m_user.run(u"mkdir"_qs, {u"-p"_qs, photos}));
     QVERIFY(m_user.run(u"chmod"_qs, {u"000"_qs, photos}));
@@ -305,10 +311,7 @@ void TestTilingE2E::pickerFloatsCentred_data()
 void TestTilingE2E::pickerFloatsCentred()
 {
     QFETCH(QByteArray, session);
-    const QByteArray state = qgetenv(session.constData());
-    qputenv("KELO_E2E_STATE", state);
-    QVERIFY2(!state.isEmpty() && QFile::exists(QFile::decodeName(state) + u"/env"_qs),
-             "the session fixture is not running");
+    QVERIFY2(enterSession(session), "the session fixture is not running");
     m_program = std::make_unique<QProcess>();
     m_user.start(*m_program, QStringLiteral(KELO_DROP), {});
     std::optional<Placed> picker;
@@ -344,10 +347,7 @@ void TestTilingE2E::chooserTakesKeyboardAndTypedFolder_data()
 void TestTilingE2E::chooserTakesKeyboardAndTypedFolder()
 {
     QFETCH(QByteArray, session);
-    const QByteArray state = qgetenv(session.constData());
-    qputenv("KELO_E2E_STATE", state);
-    QVERIFY2(!state.isEmpty() && QFile::exists(QFile::decodeName(state) + u"/env"_qs),
-             "the session fixture is not running");
+    QVERIFY2(enterSession(session), "the session fixture is not running");
     const QString folder = m_user.home() + u"/kelo-tiling/chosen "_qs + QString::fromUtf8(QTest::currentDataTag());
     QVERIFY(m_user.run(u"mkdir"_qs, {u"-p"_qs, folder}));
     m_program = std::make_unique<QProcess>();
