@@ -62,7 +62,7 @@ public:
                                                            QStringLiteral("org.freedesktop.portal.FileChooser"),
                                                            QStringLiteral("OpenFile"));
         // Named for as long as the request lives: the back end makes its
-        // chooser a child of the picker, stacked above it and given the
+        // chooser a child of the window, stacked above it and given the
         // keyboard.
         if (QWindow *shown = window.window()->windowHandle())
             m_parent = exportWindow(*shown);
