@@ -328,6 +328,20 @@ private slots:
             clock.start();
             while (!(caught = catches(pid, signal)) && clock.elapsed() < 10000)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+#if defined(__SANITIZE_ADDRESS__)
+            // AddressSanitizer knows a thread's stack only once the thread
+            // has started: a handler that runs on a thread Qt is still
+            // starting makes it warn on stderr. Its threads are made once the
+            // process holds as many for a tenth of a second.
+            const auto threads = [pid] { return QDir(QStringLiteral("/proc/%1/task").arg(pid)).count(); };
+            for (uint seen = threads(); clock.elapsed() < 10000;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (const uint now = threads(); now == seen)
+                    break;
+                else
+                    seen = now;
+            }
+#endif
             ::kill(pid, signal);
 #if defined(__SANITIZE_THREAD__)
             // ThreadSanitizer holds back a signal that comes just before the
