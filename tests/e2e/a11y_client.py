@@ -212,24 +212,37 @@ def active(app_name):
     poll(step)
 
 
-def activated(app_name, seconds):
-    heard_it = []
+def first_event(app_name, event_types, seconds, read):
+    """Prints "listening", then waits at most SECONDS for an event of
+    EVENT_TYPES from APP_NAME that read(event) makes something of (not
+    None), and returns that; None when none came."""
+    found = []
 
     def heard(event):
         try:
             if event.host_application.name != app_name:
                 return
+            value = read(event)
         except (GLib.Error, LookupError, RuntimeError, AttributeError):
             return
-        if event.type == "window:activate" or (event.type == "object:state-changed:active" and event.detail1 == 1):
-            heard_it.append(True)
+        if value is not None:
+            found.append(value)
             pyatspi.Registry.stop()
 
-    pyatspi.Registry.registerEventListener(heard, "window:activate", "object:state-changed:active")
+    pyatspi.Registry.registerEventListener(heard, *event_types)
     GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
     GLib.idle_add(lambda: print("listening", flush=True) and False)
     pyatspi.Registry.start()
-    if not heard_it:
+    return found[0] if found else None
+
+
+def activated(app_name, seconds):
+    def read(event):
+        if event.type == "window:activate" or (event.type == "object:state-changed:active" and event.detail1 == 1):
+            return True
+        return None
+
+    if first_event(app_name, ("window:activate", "object:state-changed:active"), seconds, read) is None:
         sys.exit(f"a11y_client: {app_name} told no activation in {seconds:.0f} s")
     print("activated", flush=True)
 
@@ -276,30 +289,18 @@ def listen(app_name, seconds):
 
 
 def focus_comes(app_name, role=None):
-    came = []
-
-    def heard(event):
-        try:
-            if event.type == "object:state-changed:focused" and not event.detail1:
-                return
-            if event.host_application.name != app_name:
-                return
-            if role is not None and event.source.getRoleName() != role:
-                return
-            came.append({"role": event.source.getRoleName(), "name": event.source.name})
-        except (GLib.Error, LookupError, RuntimeError, AttributeError):
-            return
-        pyatspi.Registry.stop()
+    def read(event):
+        if event.type == "object:state-changed:focused" and not event.detail1:
+            return None
+        if role is not None and event.source.getRoleName() != role:
+            return None
+        return {"role": event.source.getRoleName(), "name": event.source.name}
 
     sys.stdout.reconfigure(encoding="utf-8")
-    pyatspi.Registry.registerEventListener(heard, "focus:", "object:state-changed:focused")
-    GLib.timeout_add(int(TIMEOUT * 1000), pyatspi.Registry.stop)
-    GLib.idle_add(lambda: print("listening", flush=True) and False)
-    pyatspi.Registry.start()
-    if not came:
+    came = first_event(app_name, ("focus:", "object:state-changed:focused"), TIMEOUT, read)
+    if came is None:
         sys.exit(f"a11y_client: no focus came into {app_name} in {TIMEOUT:.0f} s")
-    print(json.dumps(came[0], ensure_ascii=False), flush=True)
-
+    print(json.dumps(came, ensure_ascii=False), flush=True)
 
 def main(argv):
     command = argv[1] if len(argv) > 1 else ""

@@ -205,6 +205,16 @@ QByteArray xdotoolOn(const QByteArray &display, const QStringList &arguments)
     return tool.exitCode() == 0 ? tool.readAllStandardOutput() : QByteArray();
 }
 
+bool closeThroughWindowManager(const QByteArray &display, const QByteArray &window)
+{
+    QProcess close;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    close.setProcessEnvironment(environment);
+    close.start(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::fromLatin1(window)});
+    return close.waitForFinished(10000) && close.exitStatus() == QProcess::NormalExit && close.exitCode() == 0;
+}
+
 QByteArrayList visibleWindowsOf(const QByteArray &display, qint64 pid, int count, int limitMs)
 {
     const QDeadlineTimer deadline(limitMs);

@@ -62,6 +62,11 @@ private:
 // not end within 20 s.
 QByteArray xdotoolOn(const QByteArray &display, const QStringList &arguments);
 
+// Asks the window manager on `display` to close `window` (its id, as
+// visibleWindowsOf gives it), as its title bar's close button does; true
+// when the request went out.
+bool closeThroughWindowManager(const QByteArray &display, const QByteArray &window);
+
 // The visible windows of `pid` on `display`, once it has at least `count`
 // (what it has after `limitMs` otherwise).
 QByteArrayList visibleWindowsOf(const QByteArray &display, qint64 pid, int count = 1, int limitMs = 20000);

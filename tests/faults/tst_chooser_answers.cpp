@@ -93,13 +93,7 @@ private slots:
         QCOMPARE(drop.state(), QProcess::Running);
         if (!thenFolder) {
             // Closed through the window manager, as its close button does.
-            QProcess close;
-            QProcessEnvironment closeEnvironment = QProcessEnvironment::systemEnvironment();
-            closeEnvironment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
-            close.setProcessEnvironment(closeEnvironment);
-            close.start(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::fromLatin1(window)});
-            QVERIFY(close.waitForFinished(10000));
-            QCOMPARE(close.exitCode(), 0);
+            QVERIFY(closeThroughWindowManager(server.display(), window));
         }
 
         QVERIFY2(drop.waitForFinished(20000), "still running");

@@ -111,12 +111,10 @@ private slots:
             // goes on without it, as it does only once its button was
             // pressed.
             QVERIFY(server.startWindowManager());
-            QProcess close;
-            QProcessEnvironment closeEnvironment = QProcessEnvironment::systemEnvironment();
-            closeEnvironment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
-            close.setProcessEnvironment(closeEnvironment);
-            close.start(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::fromLatin1(windows.first())});
-            QVERIFY(close.waitForFinished(10000));
+            // The window manager was started a moment ago: whether wmctrl
+            // heard it answer tells nothing; what counts is what the program
+            // does with the close.
+            (void)closeThroughWindowManager(server.display(), windows.first());
             QTRY_VERIFY_WITH_TIMEOUT(visibleWindowsOf(server.display(), running.processId(), 0).isEmpty(), 10000);
             QVERIFY2(runs(running.processId()), "ended when its window was closed");
         }

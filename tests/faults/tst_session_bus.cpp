@@ -154,12 +154,7 @@ private slots:
                        + procFile(pid, "wchan") + ")";
                 ::kill(pid, SIGKILL);
             } else if (picker) {
-                QProcess close;
-                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-                environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
-                close.setProcessEnvironment(environment);
-                close.start(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::fromLatin1(windows.first())});
-                closed = close.waitForFinished(10000) && close.exitCode() == 0;
+                closed = closeThroughWindowManager(server.display(), windows.first());
             } else {
                 // The folder granted: the helper sees it on its next look.
                 closed = ::mkdir(folder.constData(), 0755) == 0;

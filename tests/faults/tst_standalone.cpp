@@ -241,13 +241,7 @@ private slots:
             const QByteArrayList windows = visibleWindowsOf(server.display(), running.processId(), 1);
             QVERIFY2(!windows.isEmpty(), running.readAllStandardError().left(400).constData());
             // The window manager's close, as its title bar's button asks it.
-            QProcess close;
-            QProcessEnvironment closeEnvironment = QProcessEnvironment::systemEnvironment();
-            closeEnvironment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
-            close.setProcessEnvironment(closeEnvironment);
-            close.start(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QString::fromLatin1(windows.first())});
-            QVERIFY(close.waitForFinished(10000));
-            QCOMPARE(close.exitCode(), 0);
+            QVERIFY(closeThroughWindowManager(server.display(), windows.first()));
         }
         QVERIFY2(running.waitForFinished(20000), "still running");
         QCOMPARE(running.exitStatus(), QProcess::NormalExit);

@@ -41,21 +41,28 @@ void TestReadyProcess::endsSilently_data()
     QTest::newRow("Qt option look-alikes are folders") << QByteArrayList{"-platform=" + root + "/ok"} << false;
 }
 
-void TestReadyProcess::endsSilently()
+// The helper's environment: with a display it need not use (the off-screen
+// platform stands in for one: the helper ends before making its application
+// object), or with none at all.
+static QProcessEnvironment readyEnvironment(bool display)
 {
-    QFETCH(QByteArrayList, arguments);
-    QFETCH(bool, display);
-
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     if (display) {
-        // The off-screen platform stands in for a display the program must
-        // not need: it ends before making its application object.
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     } else {
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     }
+    return environment;
+}
+
+void TestReadyProcess::endsSilently()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(bool, display);
+
+    const QProcessEnvironment environment = readyEnvironment(display);
     QStringList args;
     for (const QByteArray &argument : arguments)
         args.append(QFile::decodeName(argument));
@@ -88,14 +95,7 @@ void TestReadyProcess::endsSilentlyInAWorkingFolderThatIsGone()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, display);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    if (display) {
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    } else {
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    }
+    const QProcessEnvironment environment = readyEnvironment(display);
     const QString working = m_root.filePath(u"working"_qs);
     QVERIFY(QDir().mkpath(working));
     // The shell goes into the folder, removes it and becomes the program.
