@@ -72,8 +72,6 @@ def listener(event):
         return
     if event.type == "window:activate" or (event.type == "object:state-changed:active" and event.detail1 == 1):
         heard.note((app, "active"))
-    elif event.type == "object:state-changed:active" and event.detail1 == 0:
-        heard.note((app, "inactive"))
 
 
 def screen(outer):
