@@ -238,6 +238,18 @@ inline void verifySharperAtTwice(const Picture &at1, const Picture &at2, std::in
     }
 }
 
+// Moves `window` from the ratio-1 screen to the ratio-2 one: every widget
+// keeps its geometry in points, and each of `parts` is drawn anew there
+// (verifySharperAtTwice).
+inline void verifyCrispAndSameGeometryAtTwice(QWidget &window, std::initializer_list<InkedPart> parts)
+{
+    const auto pointsAt1 = geometries(window);
+    const Picture at1 = capture(window);
+    QVERIFY(moveToScreen(window, 2));
+    QCOMPARE(geometries(window), pointsAt1);
+    verifySharperAtTwice(at1, capture(window), parts);
+}
+
 // Points the off-screen platform at two screens: pixel ratio 1 (the
 // primary) and 2, side by side. Call before the application is made.
 inline bool useTwoScreens(const QTemporaryDir &dir)
