@@ -116,6 +116,9 @@ void TestRooms::includeRule_data()
     QTest::newRow("desktop uses a room it links")
         << "platform_desktop" << "platform/desktop/FolderChooser.cpp" << QByteArray("\"platform/drawing/Colors.h\"")
         << QString() << QString();
+    QTest::newRow("desktop uses any header of a room it links")
+        << "platform_desktop" << "platform/desktop/FolderChooser.cpp" << QByteArray("\"platform/drawing/Fonts.h\"")
+        << QString() << QString();
     QTest::newRow("desktop uses its own internal header")
         << "platform_desktop" << "platform/desktop/FolderChooser.cpp"
         << QByteArray("\"platform/desktop/DesktopFolderChooser.h\"") << QString() << QString();
@@ -147,6 +150,9 @@ void TestRooms::includeRule_data()
         << compiler << notFound("platform/files/AccessBlock.h");
     QTest::newRow("the folder probe uses the process room it links")
         << "platform_files" << "platform/files/FolderAccess.cpp" << QByteArray("\"platform/process/Descriptor.h\"")
+        << QString() << QString();
+    QTest::newRow("the folder probe uses any header of the process room")
+        << "platform_files" << "platform/files/FolderAccess.cpp" << QByteArray("\"platform/process/Quiet.h\"")
         << QString() << QString();
     QTest::newRow("the files room's Qt half uses the room's internal header")
         << "platform_files_qt" << "platform/files/ItemKinds.cpp" << QByteArray("\"platform/files/FolderHandle.h\"")
