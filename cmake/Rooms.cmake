@@ -1,149 +1,114 @@
 # The rooms of the source tree as build targets.
 #
-# A room is a folder whose files may include only the headers of the rooms
-# docs/architecture.md lets it use. The build keeps that in two ways:
+# A room is a folder of platform/, or a program's folder, built as a static
+# library. What a room's files may include is what its target finds, and a
+# target finds the headers of the rooms it links, no more:
 #
-# 1. Include paths. A room's folder is reachable only through its own
-#    include root, build/include/<room>/, which its library gives to what
-#    links it. A file whose target does not link a room finds none of that
-#    room's headers.
-# 2. The include check. Before any file of a target is compiled, every
-#    `#include` of the target's own files is held against the target's
-#    rule, and one that breaks it stops the build with a message naming the
-#    rule. It sees what include paths alone cannot: a room's internal
-#    headers, the system folder's headers of another room, a single header
-#    of a room of which only a few may be used, a path that climbs out with
-#    "..", and Qt or the display system where they have no place.
+# - A room's headers are found through its include folder,
+#   build/include/<target>/, which holds a link to each header in its
+#   SOURCES, spelled as in the source tree ("platform/<room>/Header.h"),
+#   and which its library gives to whatever links it. A file whose target
+#   links no room of that name finds none of its headers.
+# - Its INTERNAL headers and its system sources' headers (platform/linux/)
+#   are found through the room's private include folder,
+#   build/include/private/<room>/, which only the room's own targets get.
 #
-# The system folder (platform/linux/) is no room of its own: each of its
-# files is a private source of the room whose header it implements, and is
-# checked by that room's rule.
+# The few rules a target can't hold (a quoted include is spelled from the
+# source root; only the system folder speaks to the display server and the
+# session bus; a program asks platform/ for what the system does) are the
+# table in cmake/IncludeRules.cmake, which the test platform_include_rules
+# holds every file of the rooms to.
 
 set(KELO_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
-set(KELO_ROOM_CHECK ${CMAKE_CURRENT_LIST_DIR}/CheckRoomIncludes.cmake)
+set(KELO_INCLUDE_RULES ${CMAKE_CURRENT_LIST_DIR}/IncludeRules.cmake)
+# Made anew by each configuration, so that a header removed from a room's
+# lists, or moved between them, leaves no link behind.
+file(REMOVE_RECURSE ${KELO_INCLUDE_ROOT})
 
-# Makes build/include/<name>/<path> lead to the source folder <path>, so
-# that "<path>/Header.h" is found through that include root only.
-function(_kelo_include_root name path)
-  set(root ${KELO_INCLUDE_ROOT}/${name})
-  get_filename_component(parent ${root}/${path} DIRECTORY)
-  file(MAKE_DIRECTORY ${parent})
-  if(NOT IS_SYMLINK ${root}/${path})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${path} ${root}/${path} SYMBOLIC)
-  endif()
-endfunction()
-
-# kelo_room_rule(TARGET
-#   ROOM <name>                      the room the target's files are in
-#   FILES <file>...                  its files (sources and headers), relative to the source root
-#   MAY_INCLUDE <room or header>...  other rooms (`platform/drawing`) or single headers
-#                                    (`platform/drawing/Colors.h`) it may include
-#   [INTERNAL <header>...]           headers of this room that no other room may include
-#   [QT_FREE]                        no Qt header
-#   [NO_SYSTEM])                     no header of the system (POSIX, X11, ...), only
-#                                    the C++ library's, Qt's and platform/'s
-# Registers the include check of TARGET; it runs before TARGET compiles.
-function(kelo_room_rule target)
-  cmake_parse_arguments(R "QT_FREE;NO_SYSTEM" "ROOM" "FILES;MAY_INCLUDE;INTERNAL" ${ARGN})
-  set_property(GLOBAL APPEND PROPERTY KELO_INTERNAL_HEADERS ${R_INTERNAL})
-  set_target_properties(${target} PROPERTIES
-    KELO_ROOM ${R_ROOM}
-    KELO_ROOM_FILES "${R_FILES}"
-    KELO_ROOM_MAY_INCLUDE "${R_MAY_INCLUDE}"
-    KELO_ROOM_QT_FREE ${R_QT_FREE}
-    KELO_ROOM_NO_SYSTEM ${R_NO_SYSTEM})
-  set_property(GLOBAL APPEND PROPERTY KELO_ROOM_FILES ${R_FILES})
-  set(rules ${CMAKE_BINARY_DIR}/room-rules/${target}.cmake)
-  set(stamp ${CMAKE_BINARY_DIR}/room-rules/${target}.checked)
-  list(TRANSFORM R_FILES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
-  add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DRULES=${rules} -DSTAMP=${stamp} -P ${KELO_ROOM_CHECK}
-    DEPENDS ${sources} ${rules} ${KELO_ROOM_CHECK}
-    COMMENT "Checking the includes of ${target} (room ${R_ROOM})"
-    VERBATIM)
-  add_custom_target(${target}_includes DEPENDS ${stamp})
-  add_dependencies(${target} ${target}_includes)
-  # The rules name every room's internal headers: written once all rooms
-  # are known.
-  cmake_language(EVAL CODE "
-    cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL _kelo_write_room_rule [[${target}]] [[${rules}]])")
-endfunction()
-
-function(_kelo_write_room_rule target rules)
-  get_target_property(room ${target} KELO_ROOM)
-  get_target_property(files ${target} KELO_ROOM_FILES)
-  get_target_property(may_include ${target} KELO_ROOM_MAY_INCLUDE)
-  get_target_property(qt_free ${target} KELO_ROOM_QT_FREE)
-  get_target_property(no_system ${target} KELO_ROOM_NO_SYSTEM)
-  get_property(internal GLOBAL PROPERTY KELO_INTERNAL_HEADERS)
-  set(content "# Written by cmake/Rooms.cmake: the include rule of ${target}.\n")
-  string(APPEND content "set(TARGET [[${target}]])\nset(ROOM [[${room}]])\nset(SOURCE_ROOT [[${PROJECT_SOURCE_DIR}]])\n")
-  string(APPEND content "set(OWN_FILES [[${files}]])\n")
-  string(APPEND content "set(MAY_INCLUDE [[${may_include}]])\nset(INTERNAL [[${internal}]])\n")
-  string(APPEND content "set(QT_FREE [[${qt_free}]])\nset(NO_SYSTEM [[${no_system}]])\n")
-  string(APPEND content "set(SYSTEM_FOLDER [[${KELO_SYSTEM_FOLDER}]])\nset(SYSTEM_COMMON [[${KELO_SYSTEM_COMMON_HEADERS}]])\n")
-  file(CONFIGURE OUTPUT ${rules} CONTENT "${content}")
+# Links <root>/<file> to the source file <file> (a path from the source
+# root) for each header among the files.
+function(_kelo_link_headers root)
+  file(MAKE_DIRECTORY ${root})
+  foreach(file IN LISTS ARGN)
+    if(file MATCHES "\\.h$" AND NOT IS_SYMLINK ${root}/${file})
+      get_filename_component(folder ${root}/${file} DIRECTORY)
+      file(MAKE_DIRECTORY ${folder})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${file} ${root}/${file} SYMBOLIC)
+    endif()
+  endforeach()
 endfunction()
 
 # kelo_platform_room(<room>
 #   [QT_FREE] [TARGET <name>]           default target: platform_<room>
-#   SOURCES <file>...                   the room's own files, relative to platform/<room>/
+#   SOURCES <file>...                   its sources and the headers other rooms may
+#                                       include, relative to platform/<room>/
+#   INTERNAL <header>...                headers only the room's own files include
 #   SYSTEM_SOURCES <file>...            its files in the system folder, relative to platform/
-#   MAY_INCLUDE ...  INTERNAL ...       as kelo_room_rule
 #   LINKS <target>...                   rooms and libraries its headers need (public)
 #   PRIVATE_LINKS <target>...)          what only its sources need
 # One room of platform/ as a static library, linked once into each program
 # that uses it. A room split in two libraries (one Qt-free, one not) names
-# the second with TARGET.
+# the second with TARGET; both share the room's private include folder.
 function(kelo_platform_room room)
   cmake_parse_arguments(R "QT_FREE" "TARGET"
-    "SOURCES;SYSTEM_SOURCES;MAY_INCLUDE;INTERNAL;LINKS;PRIVATE_LINKS" ${ARGN})
+    "SOURCES;INTERNAL;SYSTEM_SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
   if(NOT R_TARGET)
     set(R_TARGET platform_${room})
   endif()
-  list(TRANSFORM R_SOURCES PREPEND platform/${room}/ OUTPUT_VARIABLE own)
+  list(TRANSFORM R_SOURCES PREPEND platform/${room}/ OUTPUT_VARIABLE public)
+  list(TRANSFORM R_INTERNAL PREPEND platform/${room}/ OUTPUT_VARIABLE internal)
   list(TRANSFORM R_SYSTEM_SOURCES PREPEND platform/ OUTPUT_VARIABLE system)
-  set(files ${own} ${system})
+  set(files ${public} ${internal} ${system})
   list(TRANSFORM files PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
   add_library(${R_TARGET} STATIC ${sources})
-  _kelo_include_root(${room} platform/${room})
-  target_include_directories(${R_TARGET} PUBLIC ${KELO_INCLUDE_ROOT}/${room})
-  if(R_SYSTEM_SOURCES)
-    _kelo_include_root(system platform/${KELO_SYSTEM_FOLDER})
-    target_include_directories(${R_TARGET} PRIVATE ${KELO_INCLUDE_ROOT}/system)
+  set(public_root ${KELO_INCLUDE_ROOT}/${R_TARGET})
+  set(private_root ${KELO_INCLUDE_ROOT}/private/${room})
+  _kelo_link_headers(${public_root} ${public})
+  _kelo_link_headers(${private_root} ${internal} ${system})
+  if(system)
+    _kelo_link_headers(${private_root} ${KELO_SYSTEM_COMMON_HEADERS})
   endif()
+  target_include_directories(${R_TARGET} PUBLIC ${public_root} PRIVATE ${private_root})
   target_link_libraries(${R_TARGET} PUBLIC ${R_LINKS} PRIVATE ${R_PRIVATE_LINKS} kelo_warnings)
   set_target_properties(${R_TARGET} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   if(R_QT_FREE)
     set_target_properties(${R_TARGET} PROPERTIES AUTOMOC OFF)
-    set(qt_free QT_FREE)
-  else()
-    set(qt_free "")
   endif()
   if("Qt6::Widgets" IN_LIST R_LINKS)
     kelo_use_product_headers(${R_TARGET})
   endif()
-  kelo_room_rule(${R_TARGET} ROOM platform/${room} FILES ${files}
-    MAY_INCLUDE ${R_MAY_INCLUDE} INTERNAL ${R_INTERNAL} ${qt_free})
 endfunction()
 
-# kelo_program_room(<folder>): the include root of a program's folder.
+# kelo_program_room(<folder>): the include folder of a program's folder,
+# for the program's library to give to its executable.
 function(kelo_program_room folder)
-  _kelo_include_root(${folder} ${folder})
+  set(root ${KELO_INCLUDE_ROOT}/${folder})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
 endfunction()
 
-# Every source and header of the rooms' folders belongs to a target, so
-# that each is checked with a rule (and a new file can't slip past it).
+# Every source and header of the rooms' folders is a source of some target
+# there, so that a file no list names can't lie unbuilt, or be found only
+# beside the files that include it.
 function(_kelo_every_file_in_a_room)
-  get_property(listed GLOBAL PROPERTY KELO_ROOM_FILES)
-  file(GLOB_RECURSE present RELATIVE ${PROJECT_SOURCE_DIR}
+  set(listed "")
+  foreach(folder platform KeloDrop KeloReady)
+    get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR}/${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(sources ${target} SOURCES)
+      list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/${folder}/ REGEX "^[^/]")
+      list(APPEND listed ${sources})
+    endforeach()
+  endforeach()
+  file(GLOB_RECURSE present
     ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/platform/*.cpp
     ${PROJECT_SOURCE_DIR}/KeloDrop/*.h ${PROJECT_SOURCE_DIR}/KeloDrop/*.cpp
     ${PROJECT_SOURCE_DIR}/KeloReady/*.h ${PROJECT_SOURCE_DIR}/KeloReady/*.cpp)
   list(REMOVE_ITEM present ${listed})
   if(present)
+    list(TRANSFORM present REPLACE "^${PROJECT_SOURCE_DIR}/" "")
     string(REPLACE ";" "\n  " unlisted "${present}")
-    message(FATAL_ERROR "These files belong to no target's include rule (cmake/Rooms.cmake):\n  ${unlisted}")
+    message(FATAL_ERROR "These files are no target's source (add each to its room's list):\n  ${unlisted}")
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _kelo_every_file_in_a_room)
