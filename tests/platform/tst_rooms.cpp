@@ -31,7 +31,7 @@ void TestRooms::includeRule_data()
         << "kelodrop" << "KeloDrop/App.cpp" << QByteArray("\"KeloReady/App.h\"")
         << "KeloDrop may not include KeloReady";
     QTest::newRow("a program uses an internal header")
-        << "keloready" << "KeloReady/App.cpp" << QByteArray("\"platform/desktop/ActivationSources.h\"")
+        << "keloready" << "KeloReady/App.cpp" << QByteArray("\"platform/desktop/DesktopFolderChooser.h\"")
         << "internal to platform/desktop";
     QTest::newRow("a program calls the system")
         << "keloready" << "KeloReady/App.cpp" << QByteArray("<unistd.h>")
