@@ -55,9 +55,10 @@ public:
     UseReadyWindow *ready() const { return m_ready.get(); }
 
     // Becomes true the first time the user opens the settings page. The
-    // name, like UseReadyWindow's openSettings, is the macOS one, kept: what
-    // opens is the place for the row's reason (Desktop::openAccessPlace),
-    // the settings page only for a row that shows none.
+    // name, like UseReadyWindow's openSettings and SETTINGS_ID, is the
+    // macOS one, kept: what opens is the place for the row's reason
+    // (Desktop::openAccessPlace), the settings page only for a row that
+    // shows none, and what comes up active is that place.
     bool openedSettings = false;
 
     // How the program ends; tests replace it to watch it. Set before launch.

@@ -22,8 +22,8 @@ struct FolderChooserRequest;
 //
 // A program is handed one Desktop where it starts (its main(): the
 // system's, systemDesktop()) and asks it alone for these; tests hand it a
-// stand-in that watches the calls instead (tests/support/FakeDesktop.h).
-// Each system implements it once, in its own folder (linux/LinuxDesktop.h).
+// stand-in that watches the calls instead. Each system implements it once,
+// in its own folder (linux/LinuxDesktop.h).
 class Desktop {
 public:
     virtual ~Desktop() = default;

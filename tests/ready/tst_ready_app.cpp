@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <sys/stat.h>
 
@@ -49,6 +50,7 @@ private slots:
     void noFoldersEndsAtOnce();
     void everythingReadableEndsWithoutAWindow();
     void pathBytesReachTheProbe();
+    void theDesktopHandedInProbes();
     void grantingTheFolderEnds();
     void samePathTwiceShowsOneState();
     void withdrawnAccessTurnsBack();
@@ -114,6 +116,36 @@ void TestReadyApp::pathBytesReachTheProbe()
     QVERIFY(!app.launchProbe());
     QVERIFY(app.isGranted(path));
     QVERIFY(!app.isGranted(path + "x"));
+}
+
+// The folders are probed by the desktop the program is handed, never by
+// the system behind its back: at launch and from the re-check thread alike.
+void TestReadyApp::theDesktopHandedInProbes()
+{
+    // The re-check thread may still be in a pass when the test ends: what
+    // it asks lives on.
+    static FakeDesktop desktop;
+    struct Answers {
+        std::atomic<bool> granted{false};
+        std::atomic<int> asked{0};
+    };
+    const auto answers = std::make_shared<Answers>();
+    desktop.probe = [answers](const char *) {
+        ++answers->asked;
+        return answers->granted.load();
+    };
+    // A folder that is there: the system would call it granted.
+    QVERIFY(QDir().mkpath(m_root.filePath(u"there"_qs)));
+    Ends ends;
+    auto app = std::make_shared<App>(desktop, QList<Folder>{{u"a"_qs, folder("there")}}, Fast);
+    app->terminate = ends.recorder();
+    QVERIFY(app->launchProbe());
+    QCOMPARE(answers->asked.load(), 1);
+    app->applicationDidFinishLaunching();
+    QTRY_VERIFY(answers->asked.load() >= 3);
+    QCOMPARE(ends(), 0);
+    answers->granted = true;
+    QTRY_COMPARE(ends(), 1);
 }
 
 void TestReadyApp::grantingTheFolderEnds()
