@@ -23,9 +23,9 @@ class Desktop;
 // The readiness controller: probes the folders, keeps the answers fresh
 // from a background thread, shows the readiness window while something is
 // missing and owns the ways the running program ends (Endings.h lists
-// them all). It probes the folders, and opens places and settings, through
-// `desktop`, which must outlive it and its re-check thread (the system's
-// lives as long as the process).
+// them all). What it asks of the desktop (the probe, the places, the
+// settings, activations) it asks `desktop`, which must outlive it and its
+// re-check thread (the system's lives as long as the process).
 class App : public std::enable_shared_from_this<App> {
 public:
     App(platform::Desktop &desktop, QList<Folder> folders, Timing timing = {});
