@@ -5,7 +5,7 @@
 #include "KeloDrop/ProductName.h"
 #include "KeloDrop/Snapshot.h"
 #include "platform/application/Application.h"
-#include "platform/desktop/ColorScheme.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/desktop/FolderChooser.h"
 #include "platform/drawing/Colors.h"
 #include "platform/windows/Fronting.h"
@@ -36,9 +36,10 @@ const QString ChooserMessageInPicker =
 
 } // namespace
 
-App::App()
+App::App(platform::Desktop &desktop)
     : handOff(finish)
     , cancel(platform::terminate)
+    , m_desktop(desktop)
 {
 }
 
@@ -113,7 +114,7 @@ void App::applicationDidFinishLaunching()
     platform::centerOnScreen(window);
     if (const std::optional<QByteArray> path = snapshotPath())
         runSnapshotMode(window, *m_dropView, *path);
-    platform::followDesktopColorScheme();
+    m_desktop.followColorScheme();
     platform::activateAndFront(window);
 }
 
@@ -125,8 +126,8 @@ void App::chooseFolder()
     // desktop's chooser is another program's window.
     if (m_chooser)
         return;
-    m_chooser = platform::chooseFolder(*m_window, ChooserMessage,
-                                       QStringLiteral("このフォルダの画像を消す"), [this](std::optional<QUrl> folder) {
+    m_chooser = platform::chooseFolder(m_desktop, *m_window, ChooserMessage, QStringLiteral("このフォルダの画像を消す"),
+                                       [this](std::optional<QUrl> folder) {
                                            m_chooser = nullptr;
                                            showChooserMessage(false);
                                            if (folder)

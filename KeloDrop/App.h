@@ -11,6 +11,7 @@
 #include <memory>
 
 namespace platform {
+class Desktop;
 class FolderChooser;
 }
 
@@ -20,12 +21,14 @@ class QPushButton;
 class QWidget;
 
 // The picker controller: builds the one window when launching has finished
-// and owns the ways a choice leaves the program.
+// and owns the ways a choice leaves the program. What it asks of the desktop
+// (the folder chooser, the colour scheme) it asks `desktop`, which must
+// outlive it.
 class App : public QObject {
     Q_OBJECT
 
 public:
-    App();
+    explicit App(platform::Desktop &desktop);
     ~App() override;
 
     // Builds the picker window and shows it in front of other applications.
@@ -52,6 +55,7 @@ public:
     std::function<void()> cancel;
 
 private:
+    platform::Desktop &m_desktop;
     std::unique_ptr<QWidget> m_window;
     // Keeps the chooser's message in view in place of the note while a
     // chooser that has no room for it is up.

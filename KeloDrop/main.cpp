@@ -1,6 +1,7 @@
 #include "KeloDrop/App.h"
 #include "KeloDrop/Snapshot.h"
 #include "platform/application/Application.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/desktop/Display.h"
 
 int main(int, char **argv)
@@ -18,6 +19,6 @@ int main(int, char **argv)
     int toolkitArgc = 1;
     platform::createApplication(toolkitArgc, argv, display ? platform::Screen::Display : platform::Screen::Offscreen);
     platform::endQuietlyOnDisplayLoss();
-    static App delegate;
+    static App delegate(platform::systemDesktop());
     return platform::run([] { delegate.applicationDidFinishLaunching(); });
 }

@@ -5,7 +5,7 @@
 #include "KeloReady/SettingsURL.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "platform/application/Application.h"
-#include "platform/files/FolderAccess.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/windows/Windows.h"
 
 #include <QCoreApplication>
@@ -14,8 +14,9 @@
 #include <algorithm>
 #include <thread>
 
-App::Probes::Probes(QList<Folder> all)
-    : folders(std::move(all))
+App::Probes::Probes(const platform::Desktop &asked, QList<Folder> all)
+    : desktop(asked)
+    , folders(std::move(all))
     , granted(folders.size(), false)
     , reasons(folders.size())
 {
@@ -56,16 +57,16 @@ void App::Probes::probeAll()
         // The probe may take a while (a slow or remote file system), and so
         // may asking why it failed; the lock is held only to store the
         // answers, both at once.
-        const bool ok = canRead(path);
+        const bool nowGranted = desktop.canRead(path.constData());
         std::optional<platform::AccessReason> reason;
-        if (!ok) {
+        if (!nowGranted) {
             reason = asked.of(path);
             if (reason->block == platform::AccessBlock::None)
                 reason.reset();
         }
         std::lock_guard guard(lock);
-        changed = changed || granted.at(i) != ok;
-        granted[i] = ok;
+        changed = changed || granted.at(i) != nowGranted;
+        granted[i] = nowGranted;
         // An unchanged reason keeps the one stored, whose texts the rows
         // already compare with.
         if (reasons.at(i) != reason) {
@@ -77,9 +78,10 @@ void App::Probes::probeAll()
         ++changes;
 }
 
-App::App(QList<Folder> folders, Timing timing)
+App::App(platform::Desktop &desktop, QList<Folder> folders, Timing timing)
     : terminate(platform::terminate)
-    , m_probes(std::make_shared<Probes>(std::move(folders)))
+    , m_desktop(desktop)
+    , m_probes(std::make_shared<Probes>(desktop, std::move(folders)))
     , m_timing(timing)
 {
 }
@@ -89,11 +91,6 @@ App::~App() = default;
 const QList<Folder> &App::folders() const
 {
     return m_probes->folders;
-}
-
-bool App::canRead(const QByteArray &path)
-{
-    return platform::canRead(path.constData());
 }
 
 bool App::isGranted(const QByteArray &path) const
@@ -163,7 +160,7 @@ void App::applicationDidFinishLaunching()
                 return alive ? alive->whyMissing(i) : std::nullopt;
             }));
     }
-    m_ready = std::make_unique<UseReadyWindow>(APP_NAME, PURPOSE, items, SAFE_LINE, m_timing.tick);
+    m_ready = std::make_unique<UseReadyWindow>(m_desktop, APP_NAME, PURPOSE, items, SAFE_LINE, m_timing.tick);
 
     const std::weak_ptr<App> weak = weak_from_this();
     m_ready->keepFront = true;

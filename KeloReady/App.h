@@ -16,13 +16,19 @@
 
 class UseReadyWindow;
 
+namespace platform {
+class Desktop;
+}
+
 // The readiness controller: probes the folders, keeps the answers fresh
 // from a background thread, shows the readiness window while something is
 // missing and owns the ways the running program ends (Endings.h lists
-// them all).
+// them all). What it asks of the desktop (the probe, the places, the
+// settings, activations) it asks `desktop`, which must outlive it and its
+// re-check thread (the system's lives as long as the process).
 class App : public std::enable_shared_from_this<App> {
 public:
-    explicit App(QList<Folder> folders, Timing timing = {});
+    App(platform::Desktop &desktop, QList<Folder> folders, Timing timing = {});
     ~App();
 
     // The launch probe: records whether each folder can be listed. Needs no
@@ -45,13 +51,14 @@ public:
     // empty when it could, or before it was probed. Safe from any thread.
     std::optional<platform::AccessReason> whyMissing(const QByteArray &path) const;
 
-    // Whether this process may list the folder at `path`: platform::canRead.
-    static bool canRead(const QByteArray &path);
-
     const QList<Folder> &folders() const;
     UseReadyWindow *ready() const { return m_ready.get(); }
 
-    // Becomes true the first time the user opens the settings page.
+    // Becomes true the first time the user opens the settings page. The
+    // name, like UseReadyWindow's openSettings and SETTINGS_ID, is the
+    // macOS one, kept: what opens is the place for the row's reason
+    // (Desktop::openAccessPlace), the settings page only for a row that
+    // shows none, and what comes up active is that place.
     bool openedSettings = false;
 
     // How the program ends; tests replace it to watch it. Set before launch.
@@ -62,8 +69,10 @@ private:
     // it weakly, and it holds no window, so whichever thread lets go of it
     // last may destroy it.
     struct Probes {
-        explicit Probes(QList<Folder> all);
+        Probes(const platform::Desktop &asked, QList<Folder> all);
 
+        // Asked from either thread: its canRead is safe from any.
+        const platform::Desktop &desktop;
         const QList<Folder> folders;
         // For each folder, the first one of the same path, whose answers it
         // shows: a path given twice shows one state and is probed once. Both
@@ -88,6 +97,7 @@ private:
 
     void startRecheckThread();
 
+    platform::Desktop &m_desktop;
     std::shared_ptr<Probes> m_probes;
     Timing m_timing;
     bool m_probed = false;

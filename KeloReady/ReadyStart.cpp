@@ -2,21 +2,21 @@
 
 #include "KeloReady/App.h"
 #include "platform/application/Application.h"
-#include "platform/desktop/ColorScheme.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/desktop/Display.h"
 #include "platform/process/Ending.h"
 #include "platform/process/Quiet.h"
 
 #include <QThreadPool>
 
-int startReady(int argc, char **argv, Timing timing)
+int startReady(int argc, char **argv, Timing timing, platform::Desktop &desktop)
 {
     platform::prepareProcess();
     // It writes nothing: the host's stdout pipe is not kept open by it, nor
     // by anything it starts.
     platform::releaseStandardOutput();
     // Qt Core's values only (the parser's text and lists), no Qt object.
-    static const auto delegate = std::make_shared<App>(parseFolders(argc, argv), timing);
+    static const auto delegate = std::make_shared<App>(desktop, parseFolders(argc, argv), timing);
     // Nothing to ask for: end before any thread or window exists.
     if (delegate->folders().isEmpty())
         platform::terminate();
@@ -41,6 +41,6 @@ int startReady(int argc, char **argv, Timing timing)
     // thread, the main one, draws as fast, and the process keeps two
     // threads (their stacks and heaps) fewer.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    platform::followDesktopColorScheme();
+    desktop.followColorScheme();
     return platform::run([] { delegate->applicationDidFinishLaunching(); });
 }

@@ -1,8 +1,7 @@
 #include "KeloReady/UseReadyWindow.h"
 
 #include "KeloReady/ReadyContent.h"
-#include "platform/desktop/AccessPlace.h"
-#include "platform/desktop/SettingsOpener.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/desktop/UserDefaults.h"
 #include "platform/windows/Fronting.h"
 #include "platform/windows/Placement.h"
@@ -22,7 +21,8 @@ namespace {
 // Offers the item's once-only step (at most once per item name for this
 // user, across runs), then opens the place for `reason`, the reason its row
 // shows, where there is one, and otherwise the item's settings page.
-void openSettingsFor(const ReadyItem &item, const std::optional<platform::AccessReason> &reason)
+void openSettingsFor(platform::Desktop &desktop, const ReadyItem &item,
+                     const std::optional<platform::AccessReason> &reason)
 {
     if (item.hasAskOnce()) {
         const QString key = UseReadyWindow::ASKED_KEY_PREFIX + item.name();
@@ -32,25 +32,26 @@ void openSettingsFor(const ReadyItem &item, const std::optional<platform::Access
         }
     }
     if (reason) {
-        platform::openAccessPlace(*reason);
+        desktop.openAccessPlace(*reason);
         return;
     }
     const QUrl url(item.settingsURL(), QUrl::StrictMode);
     if (url.isValid() && !url.scheme().isEmpty())
-        platform::openSettingsPage(url);
+        desktop.openSettingsPage(url);
 }
 
 } // namespace
 
-UseReadyWindow::UseReadyWindow(QString appName, QString purpose, QList<ReadyItem> items, QString safeLine,
-                               std::chrono::milliseconds tickInterval)
-    : m_appName(std::move(appName))
+UseReadyWindow::UseReadyWindow(platform::Desktop &desktop, QString appName, QString purpose, QList<ReadyItem> items,
+                               QString safeLine, std::chrono::milliseconds tickInterval)
+    : m_desktop(desktop)
+    , m_appName(std::move(appName))
     , m_purpose(std::move(purpose))
     , m_items(std::move(items))
     , m_safeLine(std::move(safeLine))
     , m_tickInterval(tickInterval)
 {
-    platform::onApplicationActivated(*this, [this](const platform::Activation &activation) {
+    m_desktop.onApplicationActivated(*this, [this](const platform::Activation &activation) {
         applicationActivated(activation);
     });
 }
@@ -220,12 +221,12 @@ void UseReadyWindow::openSettings(qsizetype index)
     const ReadyItem item = m_items.at(index);
     // What the pressed button said it opens.
     std::optional<platform::AccessReason> reason = m_content ? m_content->shownReason(index) : std::nullopt;
-    OpenStep step = [self = QPointer(this), item, reason = std::move(reason)] {
+    OpenStep step = [self = QPointer(this), desktop = &m_desktop, item, reason = std::move(reason)] {
         // The place comes up where the window is: it makes way from the
         // press on, before the place's window is there.
         if (self)
             self->stepAside();
-        openSettingsFor(item, reason);
+        openSettingsFor(*desktop, item, reason);
     };
     if (beforeOpenSettings)
         beforeOpenSettings(std::move(step));

@@ -17,17 +17,22 @@
 class QTimer;
 class QWidget;
 
+namespace platform {
+class Desktop;
+}
+
 // The small floating window that lists the permissions the program needs,
 // marks those already granted and leads to the settings page for the rest.
-// It learns about grants only by asking the items, once a second.
+// It learns about grants only by asking the items, once a second. Places,
+// settings and activations are `desktop`'s, which must outlive it.
 class UseReadyWindow : public QObject {
     Q_OBJECT
 
 public:
     using OpenStep = std::function<void()>;
 
-    UseReadyWindow(QString appName, QString purpose, QList<ReadyItem> items, QString safeLine,
-                   std::chrono::milliseconds tickInterval = std::chrono::seconds(1));
+    UseReadyWindow(platform::Desktop &desktop, QString appName, QString purpose, QList<ReadyItem> items,
+                   QString safeLine, std::chrono::milliseconds tickInterval = std::chrono::seconds(1));
     ~UseReadyWindow() override;
 
     const QString &appName() const { return m_appName; }
@@ -118,6 +123,7 @@ private:
     // moves or is resized (the window manager's frame may have changed).
     void fitToScreen();
 
+    platform::Desktop &m_desktop;
     QString m_appName;
     QString m_purpose;
     QList<ReadyItem> m_items;

@@ -1,6 +1,7 @@
 #include "KeloReady/ReadyStart.h"
+#include "platform/desktop/Desktop.h"
 
 int main(int argc, char **argv)
 {
-    return startReady(argc, argv, Timing{});
+    return startReady(argc, argv, Timing{}, platform::systemDesktop());
 }

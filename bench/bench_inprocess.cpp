@@ -8,6 +8,7 @@
 #include "KeloReady/ReadyItem.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "platform/application/HandOff.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/files/AccessBlock.h"
 #include "platform/files/FolderAccess.h"
 #include "platform/process/Descriptor.h"
@@ -102,7 +103,8 @@ void BM_Build(benchmark::State &state)
     for (int i = 0; i < state.range(0); ++i)
         items.append(ReadyItem(QStringLiteral("フォルダ %1").arg(i), QStringLiteral("中の画像を開いて、記録を消すため"),
                                QStringLiteral("settings:"), [i] { return i % 3 == 0; }));
-    UseReadyWindow window(QStringLiteral("Brindol"), QStringLiteral("画像のあるフォルダを開く"), items,
+    UseReadyWindow window(platform::systemDesktop(), QStringLiteral("Brindol"), QStringLiteral("画像のあるフォルダを開く"),
+                          items,
                           QStringLiteral("選んだ画像だけを、この PC の中で書き換えます。外へは何も送りません。"),
                           std::chrono::hours(1));
     window.show();

@@ -4,6 +4,7 @@
 // from bench_inprocess, which links the drop picker, whose controller has
 // the same name.
 #include "KeloReady/App.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@ void BM_MissingPass(benchmark::State &state)
     QList<Folder> folders;
     for (int i = 0; i < state.range(0); ++i)
         folders.append({QStringLiteral("フォルダ %1").arg(i), base + "/写真" + QByteArray::number(i)});
-    App app(folders);
+    App app(platform::systemDesktop(), folders);
     for (auto _ : state) {
         if (!app.launchProbe())
             state.SkipWithError("a missing folder was found");

@@ -1,6 +1,6 @@
 // Times the readiness window's button for a folder closed by its own
 // permissions against opening the file manager by hand, alternately: from
-// the press (platform::openAccessPlace with the reason the system gives,
+// the press (Desktop::openAccessPlace with the reason the system gives,
 // as KeloReady's button calls it) until GNOME Files' process is there, and
 // until its window is viewable; and from starting GNOME Files by hand at
 // the folder's parent until its window is viewable. Run on a session bus
@@ -17,6 +17,7 @@
 #include "ViewableWatcher.h"
 
 #include "platform/desktop/AccessPlace.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/files/AccessBlock.h"
 
 #include <QCoreApplication>
@@ -81,7 +82,7 @@ int main(int argc, char **argv)
             pid_t pid = 0;
             double there = 0;
             if (press) {
-                platform::openAccessPlace(reason);
+                platform::systemDesktop().openAccessPlace(reason);
                 while (!(pid = findProgram()) && bench::msSince(start) < 30000)
                     QCoreApplication::processEvents();
                 there = bench::msSince(start);

@@ -1,5 +1,5 @@
 // Times the settings button against starting the settings program by hand,
-// alternately: from the press (platform::openSettingsPage with the privacy
+// alternately: from the press (Desktop::openSettingsPage with the privacy
 // settings address, as KeloReady's button calls it) until the settings
 // program's process is there, and until its window is viewable; and from
 // starting the program by hand at the same page until its window is
@@ -14,7 +14,7 @@
 #include "Runs.h"
 #include "ViewableWatcher.h"
 
-#include "platform/desktop/SettingsOpener.h"
+#include "platform/desktop/Desktop.h"
 
 #include <QCoreApplication>
 #include <QUrl>
@@ -73,7 +73,7 @@ int main(int argc, char **argv)
             pid_t pid = 0;
             double there = 0;
             if (press) {
-                platform::openSettingsPage(privacy);
+                platform::systemDesktop().openSettingsPage(privacy);
                 // The event loop turns meanwhile, as it would in the program.
                 while (!(pid = findProgram()) && bench::msSince(start) < 30000)
                     QCoreApplication::processEvents();

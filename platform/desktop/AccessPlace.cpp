@@ -1,18 +1,6 @@
 #include "platform/desktop/AccessPlace.h"
 
-#include "platform/desktop/AccessPlaceOpening.h"
-
 namespace platform {
-
-namespace {
-
-std::function<void(const AccessReason &)> &replacement()
-{
-    static std::function<void(const AccessReason &)> opener;
-    return opener;
-}
-
-} // namespace
 
 AccessPlace accessPlaceFor(const AccessReason &reason)
 {
@@ -35,19 +23,6 @@ AccessPlace accessPlaceFor(const AccessReason &reason)
         break;
     }
     return AccessPlace::Nothing;
-}
-
-void openAccessPlace(const AccessReason &reason)
-{
-    if (replacement())
-        replacement()(reason);
-    else if (const AccessPlace place = accessPlaceFor(reason); place != AccessPlace::Nothing && place != AccessPlace::Nowhere)
-        openAccessPlaceOnDesktop(reason);
-}
-
-void setAccessPlaceOpener(std::function<void(const AccessReason &)> opener)
-{
-    replacement() = std::move(opener);
 }
 
 } // namespace platform

@@ -4,9 +4,8 @@
 
 #include <QString>
 
-#include <functional>
-
-// The place where a user changes what keeps a folder from being listed.
+// The place where a user changes what keeps a folder from being listed
+// (opened by Desktop::openAccessPlace).
 namespace platform {
 
 enum class AccessPlace {
@@ -24,16 +23,6 @@ enum class AccessPlace {
 // what makes it answer. A reason whose path is not absolute has no folder
 // to show: Nowhere, where a folder would be shown.
 AccessPlace accessPlaceFor(const AccessReason &reason);
-
-// Opens the place for `reason`, started at once and brought to the front
-// where the desktop allows it. Holds nothing of this process; never waits
-// for an answer and never reports a failure.
-void openAccessPlace(const AccessReason &reason);
-
-// Replaces what openAccessPlace does, so that tests can watch it instead
-// of starting a file manager or a settings program. An empty function
-// restores the real one.
-void setAccessPlaceOpener(std::function<void(const AccessReason &)> opener);
 
 // The instruction under the list for `place`, once opened on this
 // desktop: what it lets the user do there. `appName` is the application's

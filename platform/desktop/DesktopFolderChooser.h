@@ -6,8 +6,6 @@
 
 #include <chrono>
 
-class QWidget;
-
 namespace platform {
 
 // What FolderChooser asks of the desktop's own chooser.
@@ -21,9 +19,9 @@ struct FolderChooserRequest {
     std::chrono::milliseconds answerLimit;
 };
 
-// The desktop's own folder chooser, asked for on behalf of FolderChooser.
-// Emits exactly one of its signals, never before the call that made it has
-// returned, unless close() comes first.
+// The desktop's own folder chooser, asked for on behalf of FolderChooser
+// (Desktop::askFolderChooser). Emits exactly one of its signals, never
+// before the call that made it has returned, unless close() comes first.
 class DesktopFolderChooser : public QObject {
     Q_OBJECT
 
@@ -39,9 +37,5 @@ signals:
     // The desktop offers no chooser, or did not answer in time.
     void unavailable();
 };
-
-// Asks for the desktop's chooser attached to `window`. The object is a
-// child of `parent`.
-DesktopFolderChooser *askDesktopFolderChooser(QWidget &window, const FolderChooserRequest &request, QObject *parent);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/desktop/FolderChooser.h"
 
+#include "platform/desktop/Desktop.h"
 #include "platform/desktop/DesktopFolderChooser.h"
 #include "platform/desktop/UserDefaults.h"
 #include "platform/files/ChosenFolder.h"
@@ -18,12 +19,7 @@ namespace platform {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 const QString LastFolderKey = QStringLiteral("folderChooser/lastChosenFolder");
-
-// Long enough for the bus to start the desktop's portal on first use.
-std::chrono::milliseconds s_answerLimit = 5s;
 
 bool isFolder(const QByteArray &path)
 {
@@ -65,18 +61,10 @@ QByteArray firstFolder()
 
 } // namespace
 
-std::chrono::milliseconds FolderChooser::answerLimit()
-{
-    return s_answerLimit;
-}
-
-void FolderChooser::setAnswerLimit(std::chrono::milliseconds limit)
-{
-    s_answerLimit = limit;
-}
-
-FolderChooser::FolderChooser(QWidget &parent, const QString &message, const QString &prompt, Completion completion)
+FolderChooser::FolderChooser(Desktop &desktop, QWidget &parent, const QString &message, const QString &prompt,
+                             Completion completion)
     : QObject(&parent)
+    , m_desktop(desktop)
     , m_parent(parent)
     , m_message(message)
     , m_prompt(prompt)
@@ -87,22 +75,23 @@ FolderChooser::FolderChooser(QWidget &parent, const QString &message, const QStr
 
 FolderChooser::~FolderChooser()
 {
-    if (m_desktop)
-        m_desktop->close();
+    if (m_desktopChooser)
+        m_desktopChooser->close();
 }
 
 void FolderChooser::start()
 {
-    m_desktop = askDesktopFolderChooser(m_parent, {m_message, m_prompt, firstFolder(), s_answerLimit}, this);
-    if (!m_desktop) {
+    m_desktopChooser = m_desktop.askFolderChooser(
+        m_parent, {m_message, m_prompt, firstFolder(), m_desktop.folderChooserAnswerLimit()}, this);
+    if (!m_desktopChooser) {
         openQtDialog();
         return;
     }
-    connect(m_desktop, &DesktopFolderChooser::chosen, this, [this](const QUrl &folder) { end(folder); });
-    connect(m_desktop, &DesktopFolderChooser::cancelled, this, [this] { end(std::nullopt); });
-    connect(m_desktop, &DesktopFolderChooser::unavailable, this, [this] {
-        m_desktop->deleteLater();
-        m_desktop = nullptr;
+    connect(m_desktopChooser, &DesktopFolderChooser::chosen, this, [this](const QUrl &folder) { end(folder); });
+    connect(m_desktopChooser, &DesktopFolderChooser::cancelled, this, [this] { end(std::nullopt); });
+    connect(m_desktopChooser, &DesktopFolderChooser::unavailable, this, [this] {
+        m_desktopChooser->deleteLater();
+        m_desktopChooser = nullptr;
         openQtDialog();
     });
 }
@@ -148,7 +137,7 @@ void FolderChooser::end(std::optional<QUrl> folder)
     if (m_ended)
         return;
     m_ended = true;
-    m_desktop = nullptr;
+    m_desktopChooser = nullptr;
     deleteLater();
     // Whichever chooser answered, an answer that names no local folder (a
     // file, a device, a name cut by a NUL, a path that climbs with "..")
@@ -166,9 +155,9 @@ void FolderChooser::close()
     if (m_ended)
         return;
     m_ended = true;
-    if (m_desktop)
-        m_desktop->close();
-    m_desktop = nullptr;
+    if (m_desktopChooser)
+        m_desktopChooser->close();
+    m_desktopChooser = nullptr;
     if (m_dialog) {
         // Ends it as a cancel would, without the completion.
         m_dialog->disconnect(this);
@@ -177,10 +166,10 @@ void FolderChooser::close()
     deleteLater();
 }
 
-FolderChooser *chooseFolder(QWidget &parent, const QString &message, const QString &prompt,
+FolderChooser *chooseFolder(Desktop &desktop, QWidget &parent, const QString &message, const QString &prompt,
                             FolderChooser::Completion completion)
 {
-    auto *chooser = new FolderChooser(parent, message, prompt, std::move(completion));
+    auto *chooser = new FolderChooser(desktop, parent, message, prompt, std::move(completion));
     chooser->start();
     return chooser;
 }

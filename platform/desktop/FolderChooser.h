@@ -6,7 +6,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -14,6 +13,7 @@ class QWidget;
 
 namespace platform {
 
+class Desktop;
 class DesktopFolderChooser;
 
 // A folder chooser that is up, attached to a window: folders only, one at
@@ -21,7 +21,7 @@ class DesktopFolderChooser;
 //
 // The desktop's own chooser is asked for first (its places, recent folders
 // and search, in its own process); where the desktop offers none, or gives
-// no answer within answerLimit(), Qt's dialog comes up instead, as a
+// no answer within Desktop::folderChooserAnswerLimit(), Qt's dialog comes up instead, as a
 // window-modal dialog of the parent window, with `message` above its file
 // view. The desktop's choosers have no place for a message but their title,
 // which shows it whole only where the chooser is wide enough (KDE's, not
@@ -55,39 +55,37 @@ public:
     // Whether the chooser shows the message itself: Qt's dialog does.
     bool showsMessage() const { return m_dialog; }
 
-    // How long the desktop's chooser may take to answer the request before
-    // Qt's dialog is used instead. Tests shorten it.
-    static std::chrono::milliseconds answerLimit();
-    static void setAnswerLimit(std::chrono::milliseconds limit);
-
 signals:
     // Qt's dialog came up in place of the desktop's chooser.
     void dialogOpened();
 
 private:
-    friend FolderChooser *chooseFolder(QWidget &, const QString &, const QString &, Completion);
-    FolderChooser(QWidget &parent, const QString &message, const QString &prompt, Completion completion);
+    friend FolderChooser *chooseFolder(Desktop &, QWidget &, const QString &, const QString &, Completion);
+    FolderChooser(Desktop &desktop, QWidget &parent, const QString &message, const QString &prompt,
+                  Completion completion);
 
     void start();
     void openQtDialog();
     void end(std::optional<QUrl> folder);
 
+    Desktop &m_desktop;
     QWidget &m_parent;
     QString m_message;
     QString m_prompt;
     Completion m_completion;
-    QPointer<DesktopFolderChooser> m_desktop;
+    QPointer<DesktopFolderChooser> m_desktopChooser;
     QPointer<QDialog> m_dialog;
     bool m_ended = false;
 };
 
-// Puts up a folder chooser attached to `parent` and returns at once.
+// Puts up a folder chooser attached to `parent`, the desktop's from
+// `desktop` where it has one, and returns at once.
 // `completion` runs on the main thread when the chooser ends, with the
 // chosen folder (a local file URL) on confirm and nothing on cancel. An
 // answer that names no existing local folder (isChosenFolder) counts as a
 // cancel, and so does a desktop chooser whose portal goes away before it
 // answers.
-FolderChooser *chooseFolder(QWidget &parent, const QString &message, const QString &prompt,
+FolderChooser *chooseFolder(Desktop &desktop, QWidget &parent, const QString &message, const QString &prompt,
                             FolderChooser::Completion completion);
 
 } // namespace platform

@@ -19,8 +19,8 @@ namespace platform {
 
 namespace {
 
-// The error of listing `path` as systemCanRead() lists it: the open, then one
-// read of entries. 0 when both pass.
+// The error of listing `path` as canRead() (FolderAccess.h) lists it: the
+// open, then one read of entries. 0 when both pass.
 int listingError(const QByteArray &path)
 {
     const Descriptor folder(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));

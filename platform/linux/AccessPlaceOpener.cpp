@@ -1,6 +1,5 @@
-#include "platform/desktop/AccessPlaceOpening.h"
-
 #include "platform/desktop/AccessPlace.h"
+#include "platform/linux/LinuxDesktop.h"
 #include "platform/desktop/QuietStart.h"
 #include "platform/linux/AccessPlaces.h"
 #include "platform/linux/FileManagerOwner.h"
@@ -85,7 +84,7 @@ void openApplicationPermissions(const AccessReason &reason)
 
 } // namespace
 
-void openAccessPlaceOnDesktop(const AccessReason &reason)
+void LinuxDesktop::openAccessPlace(const AccessReason &reason)
 {
     const AccessPlace place = accessPlaceFor(reason);
     switch (place) {

@@ -1,6 +1,5 @@
-#include "platform/desktop/ActivationSources.h"
+#include "platform/linux/LinuxDesktop.h"
 
-#include "platform/desktop/ActivationWatcher.h"
 #include "platform/linux/AtSpiActivationWatcher.h"
 #include "platform/linux/FileManagerOwner.h"
 #include "platform/linux/I3ActivationWatcher.h"
@@ -19,8 +18,6 @@ bool waylandSession()
     return qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
-
-} // namespace
 
 // One source of activations for the session, so that no switch is
 // reported twice or out of order, chosen in this order:
@@ -74,9 +71,45 @@ void watchDesktopActivations()
         new I3ActivationWatcher(others, qGuiApp);
 }
 
+// Where the watchers' reports meet the handlers: made, and the desktop's
+// watching started, when the first handler is registered.
+class ActivationCenter : public QObject {
+    Q_OBJECT
+
+public:
+    static ActivationCenter &instance();
+
+signals:
+    void activated(const platform::Activation &activation);
+};
+
+ActivationCenter &ActivationCenter::instance()
+{
+    static ActivationCenter *center = [] {
+        auto *made = new ActivationCenter;
+        watchDesktopActivations();
+        return made;
+    }();
+    return *center;
+}
+
+} // namespace
+
+void LinuxDesktop::onApplicationActivated(QObject &context, std::function<void(const Activation &)> handler)
+{
+    QObject::connect(&ActivationCenter::instance(), &ActivationCenter::activated, &context, std::move(handler));
+}
+
+void postApplicationActivation(const std::optional<QString> &name)
+{
+    emit ActivationCenter::instance().activated(name ? activationIdentifier(*name) : std::nullopt);
+}
+
 std::optional<QString> activationIdentifier(const QString &name)
 {
     return activationIdentifier(name, desktopSettingsProgram());
 }
 
 } // namespace platform
+
+#include "ActivationSources.moc"

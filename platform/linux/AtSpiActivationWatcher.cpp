@@ -1,7 +1,7 @@
 #include "platform/linux/AtSpiActivationWatcher.h"
 
-#include "platform/desktop/ActivationWatcher.h"
 #include "platform/linux/DBusAnswer.h"
+#include "platform/linux/LinuxDesktop.h"
 #include "platform/linux/SessionBusConnection.h"
 
 #include <QDBusConnection>

@@ -4,10 +4,10 @@
 // scheme), and on X11 the GTK settings that the settings daemon publishes
 // over XSETTINGS, where Xfce, Cinnamon and MATE switch their GTK theme
 // between light and dark while the portal tells no preference.
-#include "platform/desktop/ColorScheme.h"
 #include "platform/linux/ColorSchemeDecision.h"
 #include "platform/linux/DBusAnswer.h"
 #include "platform/linux/DesktopPortal.h"
+#include "platform/linux/LinuxDesktop.h"
 #include "platform/linux/PortalAnswers.h"
 #include "platform/linux/SessionBusConnection.h"
 #include "platform/linux/XSettingsWatcher.h"
@@ -92,7 +92,7 @@ private:
 
 } // namespace
 
-void followDesktopColorScheme()
+void LinuxDesktop::followColorScheme()
 {
     new ColorSchemeFollower(qApp);
 }

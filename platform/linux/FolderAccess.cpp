@@ -1,4 +1,4 @@
-#include "platform/files/SystemFolderAccess.h"
+#include "platform/files/FolderAccess.h"
 
 #include "platform/process/Descriptor.h"
 
@@ -10,7 +10,7 @@
 
 namespace platform {
 
-bool systemCanRead(const char *path)
+bool canRead(const char *path)
 {
     // The flags opendir() uses.
     const Descriptor folder(::open(path, O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC));
@@ -28,13 +28,13 @@ bool systemCanRead(const char *path)
     // empty one. Anywhere else, and should that read fail, one small read
     // from the start: its buffer has room for the longest entry, and 0, the
     // end, answers like a listing too.
-    bool readable = ::lseek(fd, 0, SEEK_END) == std::numeric_limits<off_t>::max()
+    bool granted = ::lseek(fd, 0, SEEK_END) == std::numeric_limits<off_t>::max()
         && ::getdents64(fd, entries, sizeof entries) >= 0;
-    if (!readable) {
+    if (!granted) {
         ::lseek(fd, 0, SEEK_SET);
-        readable = ::getdents64(fd, entries, sizeof entries) >= 0;
+        granted = ::getdents64(fd, entries, sizeof entries) >= 0;
     }
-    return readable;
+    return granted;
 }
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/linux/I3ActivationWatcher.h"
 
-#include "platform/desktop/ActivationWatcher.h"
+#include "platform/linux/LinuxDesktop.h"
 #include "platform/linux/SettingsPrograms.h"
 
 #include <QJsonDocument>

@@ -4,6 +4,7 @@
 #include "platform/desktop/DesktopFolderChooser.h"
 #include "platform/linux/DBusAnswer.h"
 #include "platform/linux/DesktopPortal.h"
+#include "platform/linux/LinuxDesktop.h"
 #include "platform/linux/PortalAnswers.h"
 #include "platform/linux/SessionBusConnection.h"
 #include "platform/linux/WindowExport.h"
@@ -205,7 +206,8 @@ private:
 
 } // namespace
 
-DesktopFolderChooser *askDesktopFolderChooser(QWidget &window, const FolderChooserRequest &request, QObject *parent)
+DesktopFolderChooser *LinuxDesktop::askFolderChooser(QWidget &window, const FolderChooserRequest &request,
+                                                     QObject *parent)
 {
     if (!sessionBusConnection().isConnected())
         return nullptr;

@@ -1,6 +1,7 @@
 #include "platform/desktop/SettingsOpener.h"
 
 #include "platform/desktop/QuietStart.h"
+#include "platform/linux/LinuxDesktop.h"
 #include "platform/linux/SettingsPrograms.h"
 
 #include <QString>
@@ -14,12 +15,6 @@
 namespace platform {
 
 namespace {
-
-std::function<void(const QUrl &)> &replacement()
-{
-    static std::function<void(const QUrl &)> opener;
-    return opener;
-}
 
 // The page is looked up among the desktop files the settings program
 // installs with its pages, on each press: a few file lookups, where asking
@@ -35,7 +30,9 @@ void openDesktopSettings()
     startDetachedQuietly(settings->program, page.isEmpty() ? QStringList() : QStringList{page});
 }
 
-void openForReal(const QUrl &url)
+} // namespace
+
+void LinuxDesktop::openSettingsPage(const QUrl &url)
 {
     if (url.scheme() == QLatin1String("x-apple.systempreferences"))
         openDesktopSettings();
@@ -43,25 +40,10 @@ void openForReal(const QUrl &url)
         startDetachedQuietly(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }
 
-} // namespace
-
-void openSettingsPage(const QUrl &url)
-{
-    if (replacement())
-        replacement()(url);
-    else
-        openForReal(url);
-}
-
 QString settingsPageInstruction(const QString &appName)
 {
     const std::optional<SettingsProgram> &settings = desktopSettingsProgram();
     return settingsPageInstruction(settings, settings ? nearestInstalledPage(*settings) : QString(), appName);
-}
-
-void setSettingsPageOpener(std::function<void(const QUrl &)> opener)
-{
-    replacement() = std::move(opener);
 }
 
 } // namespace platform

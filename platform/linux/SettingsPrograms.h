@@ -64,7 +64,7 @@ QStringList fileManagerNames(const std::optional<FileManager> &answering);
 bool isAccessPlaceName(const QString &name, const std::optional<SettingsProgram> &settings,
                        const std::optional<FileManager> &answering = fileManagerOwner());
 
-// activationIdentifier() (desktop/ActivationSources.h) with `settings` as
+// activationIdentifier() (LinuxDesktop.h) with `settings` as
 // the session's settings program: the identifier to report when the
 // application that calls itself `name` (the class part of a window's
 // WM_CLASS, the name of an accessible application, a desktop file name or

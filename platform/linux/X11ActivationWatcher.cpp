@@ -1,6 +1,6 @@
 #include "platform/linux/X11ActivationWatcher.h"
 
-#include "platform/desktop/ActivationWatcher.h"
+#include "platform/linux/LinuxDesktop.h"
 #include "platform/linux/XcbReply.h"
 
 #include <QAbstractNativeEventFilter>

@@ -5,6 +5,7 @@
 #include "KeloDrop/App.h"
 #include "KeloDrop/DropView.h"
 #include "KeloDrop/Snapshot.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QFile>
 #include <QLabel>
@@ -20,6 +21,7 @@ namespace {
 // `ratio`. Its endings are switched off.
 struct Picker {
     explicit Picker(qreal ratio)
+        : app(desktop)
     {
         app.handOff = [](const QList<QUrl> &) {};
         app.cancel = [] {};
@@ -30,6 +32,7 @@ struct Picker {
     DropView &dropView() const { return *app.dropView(); }
     QLabel &label(const char *name) const { return *window().findChild<QLabel *>(QLatin1String(name)); }
 
+    FakeDesktop desktop;
     App app;
     bool placed = false;
 };

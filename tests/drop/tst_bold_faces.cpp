@@ -7,6 +7,7 @@
 #include "KeloTestMain.h"
 #include "WatchedPicker.h"
 #include "tests/DrawnFaces.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -32,6 +33,7 @@ QList<DrawnText> textsPainted(Paint paint)
 class TestBoldFaces : public QObject {
     Q_OBJECT
 
+    FakeDesktop m_desktop;
     std::unique_ptr<App> m_app;
     QList<QList<QUrl>> m_handed;
     int m_cancels = 0;
@@ -42,7 +44,7 @@ private slots:
         if (QFontInfo(platform::systemFont(16)).family() != QStringLiteral("Noto Sans CJK JP"))
             QSKIP("Noto Sans CJK JP is not installed");
         qunsetenv("KELO_DROP_SNAPSHOT");
-        m_app = makeWatchedPicker(m_handed, m_cancels);
+        m_app = makeWatchedPicker(m_desktop, m_handed, m_cancels);
     }
 
     void drawnInTheBoldFace_data()

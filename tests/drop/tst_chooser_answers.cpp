@@ -7,9 +7,9 @@
 #include "KeloDrop/Filter.h"
 #include "WatchedPicker.h"
 #include "platform/application/Application.h"
-#include "platform/desktop/FolderChooser.h"
 #include "tests/PrivateHome.h"
 #include "tests/StandInPortal.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QDir>
 #include <QLabel>
@@ -37,6 +37,7 @@ private:
     QByteArray m_address;
     QTemporaryDir m_dir;
     QByteArray m_root; // m_dir's path as bytes
+    FakeDesktop m_desktop;
     std::unique_ptr<App> m_app;
     QList<QList<QUrl>> m_handed;
     int m_cancels = 0;
@@ -66,7 +67,7 @@ private slots:
         qunsetenv("KELO_DROP_SNAPSHOT");
         QVERIFY2(!m_address.isEmpty(), "no private session bus");
         // Long enough that the portal, not Qt's dialog, always answers.
-        platform::FolderChooser::setAnswerLimit(30s);
+        m_desktop.chooserAnswerLimit = 30s;
         QVERIFY(m_dir.isValid());
         m_root = QFile::encodeName(m_dir.path());
         for (const QByteArray folder : {"real", "real/inner", "写真", "\xff\xferaw", "with space"})
@@ -88,7 +89,7 @@ private slots:
 
     void init()
     {
-        m_app = makeWatchedPicker(m_handed, m_cancels);
+        m_app = makeWatchedPicker(m_desktop, m_handed, m_cancels);
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
         QVERIFY(note());
         m_note = note()->text();

@@ -3,6 +3,7 @@
 #include "tests/AppearanceFixture.h"
 #include "tests/LineChecks.h"
 #include "WatchedPicker.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -24,7 +25,8 @@ private slots:
         QFETCH(qreal, ratio);
         QList<QList<QUrl>> handed;
         int cancels = 0;
-        const std::unique_ptr<App> app = makeWatchedPicker(handed, cancels);
+        FakeDesktop desktop;
+        const std::unique_ptr<App> app = makeWatchedPicker(desktop, handed, cancels);
         QVERIFY(appearance::moveToScreen(*app->window(), ratio));
         app->chooseFolder();
         QDialog *chooser = app->window()->findChild<QDialog *>(QStringLiteral("folderChooser"));

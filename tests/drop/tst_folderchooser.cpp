@@ -6,6 +6,7 @@
 #include "KeloDrop/Finish.h"
 #include "KeloTestMain.h"
 #include "tests/PrivateHome.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QAbstractItemView>
 #include <QDialog>
@@ -50,6 +51,7 @@ class TestFolderChooser : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    FakeDesktop m_desktop;
     std::unique_ptr<App> m_app;
     QList<QList<QUrl>> m_handed;
     int m_cancels = 0;
@@ -90,7 +92,8 @@ private slots:
 
     void init()
     {
-        m_app = makeWatchedPicker(m_handed, m_cancels);
+        m_desktop.choosersAsked = 0;
+        m_app = makeWatchedPicker(m_desktop, m_handed, m_cancels);
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
     }
 
@@ -180,8 +183,11 @@ private slots:
     {
         QDialog *first = openChooser();
         QVERIFY(first);
+        QCOMPARE(m_desktop.choosersAsked, 1);
         m_app->folderButton()->click();
-        QTest::qWait(50);
+        // A chooser is asked of the desktop within the press, before any
+        // dialog of its own can come up: none was, so none will.
+        QCOMPARE(m_desktop.choosersAsked, 1);
         QList<QDialog *> visible;
         for (QDialog *dialog : window().findChildren<QDialog *>(QStringLiteral("folderChooser"))) {
             if (dialog->isVisible())
@@ -261,7 +267,7 @@ private slots:
         static_cast<QDialog *>(files)->accept();
         QTRY_COMPARE(m_handed.size(), 1);
 
-        m_app = makeWatchedPicker(m_handed, m_cancels);
+        m_app = makeWatchedPicker(m_desktop, m_handed, m_cancels);
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
         QFileDialog *next = filesOf(openChooser());
         QVERIFY(next);

@@ -6,6 +6,7 @@
 #include "WatchedPicker.h"
 #include "platform/drawing/Colors.h"
 #include "platform/drawing/Fonts.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -42,6 +43,7 @@ QLabel *labelWithText(const QWidget &window, const QString &text)
 class TestPickerWindow : public QObject {
     Q_OBJECT
 
+    FakeDesktop m_desktop;
     std::unique_ptr<App> m_app;
     QList<QList<QUrl>> m_handed;
     int m_cancels = 0;
@@ -53,7 +55,7 @@ private slots:
 
     void init()
     {
-        m_app = makeWatchedPicker(m_handed, m_cancels);
+        m_app = makeWatchedPicker(m_desktop, m_handed, m_cancels);
         QVERIFY(m_app->window());
         QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
     }

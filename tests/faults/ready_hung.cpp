@@ -3,7 +3,7 @@
 // "2" the first re-check), the folder probe never returns. The limit is
 // KELO_TEST_LIMIT_MS instead of ten minutes.
 #include "KeloReady/ReadyStart.h"
-#include "platform/files/FolderAccess.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QtGlobal>
 
@@ -15,16 +15,17 @@ int main(int argc, char **argv)
 {
     static std::atomic<int> calls = 0;
     static const int hangAt = qEnvironmentVariableIntValue("KELO_TEST_HANG");
-    platform::setFolderProbe([](const char *) {
+    static FakeDesktop desktop;
+    desktop.probe = [](const char *) {
         if (++calls >= hangAt) {
             for (;;)
                 std::this_thread::sleep_for(std::chrono::hours(1));
         }
         return false;
-    });
+    };
     Timing timing;
     timing.recheck = std::chrono::milliseconds(10);
     timing.tick = std::chrono::milliseconds(10);
     timing.limit = std::chrono::milliseconds(qEnvironmentVariableIntValue("KELO_TEST_LIMIT_MS"));
-    return startReady(argc, argv, timing);
+    return startReady(argc, argv, timing, desktop);
 }

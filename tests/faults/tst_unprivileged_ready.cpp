@@ -3,6 +3,7 @@
 #include "KeloReady/App.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "Unprivileged.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/desktop/UserDefaults.h"
 
 #include <QFile>
@@ -86,8 +87,10 @@ private slots:
         };
 
         auto ends = std::make_shared<int>(0);
-        auto app = std::make_shared<App>(QList<Folder>{{u"写真"_qs, folder}, {u"後で"_qs, later}},
-                                         Timing{10ms, 10ms, 1h});
+        // The system's desktop: its probe, as this user sees the folders, is
+        // what is tested.
+        const QList<Folder> folders{{u"写真"_qs, folder}, {u"後で"_qs, later}};
+        auto app = std::make_shared<App>(platform::systemDesktop(), folders, Timing{10ms, 10ms, 1h});
         app->terminate = [ends] { ++*ends; };
         QVERIFY(app->launchProbe());
         app->applicationDidFinishLaunching();

@@ -445,15 +445,6 @@ void TestAccessReason::placeOfEachReason()
     reason.path = "/home/me/写真";
     reason.nearestExisting = "/home/me";
     QCOMPARE(int(platform::accessPlaceFor(reason)), int(place));
-
-    // What the opener is handed is the reason itself, and nothing is
-    // asked of the desktop while a replacement stands in.
-    QList<AccessReason> opened;
-    platform::setAccessPlaceOpener([&opened](const AccessReason &asked) { opened.append(asked); });
-    platform::openAccessPlace(reason);
-    platform::setAccessPlaceOpener({});
-    QCOMPARE(opened.size(), 1);
-    QVERIFY(opened.first() == reason);
 }
 
 void TestAccessReason::instructionsNameWhatThePlaceOffers_data()

@@ -8,6 +8,7 @@
 #include "platform/desktop/FolderChooser.h"
 #include "tests/PrivateHome.h"
 #include "tests/StandInPortal.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -117,6 +118,8 @@ public:
 private:
     QByteArray m_address;
     const QTemporaryDir &m_dir;
+    // Passes the chooser on to the system's, with a short answer limit.
+    FakeDesktop m_desktop;
     QWidget m_window;
 
     // Asks for a chooser from the test's portal, which answers as `how`
@@ -135,7 +138,7 @@ private:
             return false;
         bool completed = false;
         QPointer<platform::FolderChooser> up = platform::chooseFolder(
-            m_window, QStringLiteral("フォルダを選んでください"), QStringLiteral("選ぶ"),
+            m_desktop, m_window, QStringLiteral("フォルダを選んでください"), QStringLiteral("選ぶ"),
             [&completed](std::optional<QUrl>) { completed = true; });
         const bool ended = QTest::qWaitFor([&] { return completed && !up; });
         if (options)
@@ -148,7 +151,7 @@ private slots:
     {
         QVERIFY2(!m_address.isEmpty(), "no private session bus");
         QVERIFY(QDBusConnection::sessionBus().isConnected());
-        platform::FolderChooser::setAnswerLimit(300ms);
+        m_desktop.chooserAnswerLimit = 300ms;
         QVERIFY(QDir::home().mkpath(QStringLiteral("写真")));
         FileChooserPortal::s_folderUri =
             QUrl::fromLocalFile(QDir::home().filePath(QStringLiteral("写真"))).toString(QUrl::FullyEncoded);
@@ -190,7 +193,7 @@ private slots:
 
         QList<std::optional<QUrl>> completions;
         QPointer<platform::FolderChooser> up = platform::chooseFolder(
-            m_window, QStringLiteral("フォルダを選んでください"), QStringLiteral("選ぶ"),
+            m_desktop, m_window, QStringLiteral("フォルダを選んでください"), QStringLiteral("選ぶ"),
             [&completions](std::optional<QUrl> folder) { completions.append(folder); });
         // Never at once: the portal is asked first.
         QVERIFY(up && !up->dialog());

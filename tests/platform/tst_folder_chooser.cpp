@@ -3,6 +3,7 @@
 // user directory), else home. Run with a home of the test's own, from "/"
 // as a host may start a program.
 #include "platform/application/Application.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/desktop/FolderChooser.h"
 #include "tests/PrivateHome.h"
 
@@ -63,10 +64,11 @@ private:
 
     QFileDialog *open()
     {
-        // No session bus in this test: Qt's dialog, at once.
-        QDialog *chooser = platform::chooseFolder(m_window, Message, Prompt, [this](std::optional<QUrl> folder) {
-                               m_completions.append(folder);
-                           })->dialog();
+        // No session bus in this test: the system's desktop has no chooser
+        // to give, and Qt's dialog comes up at once.
+        QDialog *chooser = platform::chooseFolder(platform::systemDesktop(), m_window, Message, Prompt,
+                                                  [this](std::optional<QUrl> folder) { m_completions.append(folder); })
+                               ->dialog();
         return chooser ? chooser->findChild<QFileDialog *>() : nullptr;
     }
 

@@ -2,7 +2,7 @@
 // manager's tree and events read, the commands built, and one conversation
 // over a real Unix socket with a listener of the test's own, which never
 // holds the caller.
-#include "platform/desktop/ActivationWatcher.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/linux/I3ActivationWatcher.h"
 #include "platform/linux/I3Ipc.h"
 
@@ -429,7 +429,7 @@ void TestI3Ipc::watcherReportsFocusedApplications()
     qputenv("SWAYSOCK", listener.path.toLocal8Bit());
     QObject context;
     QList<Activation> heard;
-    onApplicationActivated(context, [&heard](const Activation &activation) { heard << activation; });
+    systemDesktop().onApplicationActivated(context, [&heard](const Activation &activation) { heard << activation; });
     bool unavailable = false;
     auto *watcher = new I3ActivationWatcher([&unavailable] { unavailable = true; }, &context);
     qunsetenv("SWAYSOCK");

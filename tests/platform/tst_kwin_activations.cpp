@@ -16,7 +16,7 @@
 //                                              platform::terminate() after a
 //                                              line on stdin; "signal" on the
 //                                              SIGTERM it waits for
-#include "platform/desktop/ActivationWatcher.h"
+#include "platform/desktop/Desktop.h"
 #include "platform/linux/KWinActivationWatcher.h"
 #include "platform/process/Ending.h"
 
@@ -131,7 +131,7 @@ int sessionMain(int argc, char **argv)
     const auto note = [&out](const QString &line) { out.write((line + u'\n').toUtf8()); };
     QStringList heard;
     QObject context;
-    platform::onApplicationActivated(context, [&](const platform::Activation &activation) {
+    platform::systemDesktop().onApplicationActivated(context, [&](const platform::Activation &activation) {
         heard.append(activation.value_or(u"-"_qs));
         note(u"activated "_qs + heard.last());
     });

@@ -91,8 +91,8 @@ void TestRooms::includeRule_data()
         << "kelodrop" << "KeloDrop/App.cpp" << QByteArray("\"KeloReady/App.h\"") << compiler
         << notFound("KeloReady/App.h");
     QTest::newRow("a program uses an internal header")
-        << "keloready" << "KeloReady/App.cpp" << QByteArray("\"platform/desktop/ActivationSources.h\"")
-        << compiler << notFound("platform/desktop/ActivationSources.h");
+        << "keloready" << "KeloReady/App.cpp" << QByteArray("\"platform/desktop/DesktopFolderChooser.h\"")
+        << compiler << notFound("platform/desktop/DesktopFolderChooser.h");
     QTest::newRow("a program calls the system")
         << "keloready" << "KeloReady/App.cpp" << QByteArray("<unistd.h>") << rules
         << "asks platform/ for what the system does";

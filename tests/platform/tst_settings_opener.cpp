@@ -3,6 +3,7 @@
 // own: which program is started with which page, what it is given, that
 // nothing else is started to ask it anything, and that the instruction
 // beside the button speaks of the page that is opened.
+#include "platform/desktop/Desktop.h"
 #include "platform/desktop/SettingsOpener.h"
 
 #include <QDir>
@@ -109,14 +110,14 @@ void TestSettingsOpener::startsThePageAtOnceWhateverTheProgramDoes()
                                    + "'\n" + behaviour + "\n"));
     QVERIFY(QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    platform::openSettingsPage(PrivacySettings);
+    platform::systemDesktop().openSettingsPage(PrivacySettings);
     QTRY_VERIFY_WITH_TIMEOUT(!records(m_record).isEmpty(), 10000);
     const QStringList first = records(m_record).first().split(u' ');
     m_started.append(first.at(0).toLongLong());
     QCOMPARE(first.mid(1), (QStringList{u"/dev/null"_qs, u"applications"_qs}));
     QVERIFY(parentOf(first.at(0).toLongLong()) != QCoreApplication::applicationPid());
     // A second press starts it once more, and nothing else was started.
-    platform::openSettingsPage(PrivacySettings);
+    platform::systemDesktop().openSettingsPage(PrivacySettings);
     QTRY_COMPARE_WITH_TIMEOUT(records(m_record).size(), 2, 10000);
     m_started.append(records(m_record).at(1).section(u' ', 0, 0).toLongLong());
     QCOMPARE(records(m_record).at(1).section(u' ', 1), u"/dev/null applications"_qs);
@@ -149,7 +150,7 @@ void TestSettingsOpener::instructionSpeaksOfTheOpenedPage()
                                    + QFile::encodeName(m_record) + "'\n"));
     QVERIFY(QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QTEST(platform::settingsPageInstruction(u"Brindol"_qs), "instruction");
-    platform::openSettingsPage(PrivacySettings);
+    platform::systemDesktop().openSettingsPage(PrivacySettings);
     QTRY_VERIFY_WITH_TIMEOUT(!records(m_record).isEmpty(), 10000);
     QTEST(records(m_record).first().section(u' ', 1), "arguments");
 }

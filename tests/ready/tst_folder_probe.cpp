@@ -39,7 +39,7 @@ void TestFolderProbe::answersLikeAListing_data()
     }
 
     QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<bool>("readable");
+    QTest::addColumn<bool>("granted");
     QTest::newRow("folder with entries") << root + "/full" << true;
     QTest::newRow("empty folder") << root + "/empty" << true;
     QTest::newRow("crowded folder") << root + "/crowded" << true;
@@ -58,7 +58,7 @@ void TestFolderProbe::answersLikeAListing_data()
 void TestFolderProbe::answersLikeAListing()
 {
     QFETCH(QByteArray, path);
-    QTEST(platform::canRead(path.constData()), "readable");
+    QTEST(platform::canRead(path.constData()), "granted");
 }
 
 QTEST_APPLESS_MAIN(TestFolderProbe)

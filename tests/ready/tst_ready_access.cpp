@@ -1,7 +1,6 @@
 #include "KeloReady/ReadyTexts.h"
 #include "KeloReady/UseReadyWindow.h"
-#include "platform/desktop/AccessPlace.h"
-#include "platform/desktop/SettingsOpener.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -26,6 +25,14 @@ Q_DECLARE_METATYPE(platform::AccessBlock)
 
 namespace {
 
+// The desktop the windows are handed: it records the places and pages
+// their buttons open instead of opening them.
+FakeDesktop &desktop()
+{
+    static FakeDesktop fake;
+    return fake;
+}
+
 // Grant states the test flips while the window runs, and how often the
 // items were asked.
 struct GrantState {
@@ -47,7 +54,8 @@ std::unique_ptr<UseReadyWindow> makeWindow(const Grants &grants, std::chrono::mi
                                    return grants->granted.at(i);
                                }));
     }
-    return std::make_unique<UseReadyWindow>(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, items, u"安心の一行"_qs, tick);
+    return std::make_unique<UseReadyWindow>(desktop(), u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, items,
+                                            u"安心の一行"_qs, tick);
 }
 
 // Items that tell why they are missing, as folders do.
@@ -63,7 +71,8 @@ std::unique_ptr<UseReadyWindow> reasonWindow(const Grants &grants, const Reasons
             },
             {}, false, [reasons, i] { return reasons->value(i); }));
     }
-    return std::make_unique<UseReadyWindow>(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, items, u"安心の一行"_qs, tick);
+    return std::make_unique<UseReadyWindow>(desktop(), u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, items,
+                                            u"安心の一行"_qs, tick);
 }
 
 platform::AccessReason reasonOf(platform::AccessBlock block)
@@ -191,7 +200,6 @@ class TestReadyAccess : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
 
     void rowsReadAsNameReasonAndState_data();
@@ -202,19 +210,11 @@ private slots:
     void aHeldKeyOutlastsTheTicks();
     void aNewReasonIsToldAndNothingElse_data();
     void aNewReasonIsToldAndNothingElse();
-
-private:
-    QList<QUrl> m_opened;
 };
-
-void TestReadyAccess::initTestCase()
-{
-    platform::setSettingsPageOpener([this](const QUrl &url) { m_opened.append(url); });
-}
 
 void TestReadyAccess::init()
 {
-    m_opened.clear();
+    desktop().settingsOpened.clear();
 }
 
 void TestReadyAccess::rowsReadAsNameReasonAndState_data()
@@ -261,7 +261,7 @@ void TestReadyAccess::rowsReadAsNameReasonAndState()
     QAccessibleInterface *lastButton = childrenOfRole(rows.last(), QAccessible::Button).value(0);
     QVERIFY(lastButton);
     lastButton->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QTRY_COMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/%1"_qs.arg(granted.size() - 1))});
+    QTRY_COMPARE(desktop().settingsOpened, QList<QUrl>{QUrl(u"https://example.invalid/%1"_qs.arg(granted.size() - 1))});
 }
 
 // Keyboard focus on a settings button and nothing changing: tick after
@@ -288,7 +288,7 @@ void TestReadyAccess::ticksWithoutChangeSayNothing()
 
     // Space on it opens its item's page.
     QTest::keyClick(window->windowHandle(), Qt::Key_Space);
-    QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/2"_qs)});
+    QCOMPARE(desktop().settingsOpened, QList<QUrl>{QUrl(u"https://example.invalid/2"_qs)});
 }
 
 void TestReadyAccess::aGrantIsToldAndTheFocusStaysOrMovesOn_data()
@@ -358,7 +358,7 @@ void TestReadyAccess::aGrantIsToldAndTheFocusStaysOrMovesOn()
     QVERIFY2(after.isEmpty(), qPrintable(describe(after)));
 
     QTest::keyClick(window->windowHandle(), Qt::Key_Space);
-    QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/%1"_qs.arg(focusAfter))});
+    QCOMPARE(desktop().settingsOpened, QList<QUrl>{QUrl(u"https://example.invalid/%1"_qs.arg(focusAfter))});
 }
 
 void TestReadyAccess::aHeldKeyOutlastsTheTicks()
@@ -378,7 +378,7 @@ void TestReadyAccess::aHeldKeyOutlastsTheTicks()
     QVERIFY(waitForTicks(grants, 3));
     QVERIFY(held);
     QTest::keyRelease(window->windowHandle(), Qt::Key_Space);
-    QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/0"_qs)});
+    QCOMPARE(desktop().settingsOpened, QList<QUrl>{QUrl(u"https://example.invalid/0"_qs)});
     QCOMPARE(QApplication::focusWidget(), held.data());
 }
 

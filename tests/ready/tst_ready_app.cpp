@@ -1,9 +1,7 @@
 #include "KeloReady/App.h"
 #include "KeloReady/UseReadyWindow.h"
-#include "platform/desktop/AccessPlace.h"
-#include "platform/desktop/ActivationWatcher.h"
-#include "platform/desktop/SettingsOpener.h"
 #include "platform/files/AccessFacts.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +13,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <sys/stat.h>
 
@@ -51,6 +50,7 @@ private slots:
     void noFoldersEndsAtOnce();
     void everythingReadableEndsWithoutAWindow();
     void pathBytesReachTheProbe();
+    void theDesktopHandedInProbes();
     void grantingTheFolderEnds();
     void samePathTwiceShowsOneState();
     void withdrawnAccessTurnsBack();
@@ -68,29 +68,28 @@ private:
     QByteArray folder(const char *name) const { return QFile::encodeName(m_root.filePath(QString::fromUtf8(name))); }
 
     QTemporaryDir m_root;
-    QList<QUrl> m_opened;
-    QList<platform::AccessReason> m_places;
+    // Records the places and pages opened; it probes the folders as the
+    // system does.
+    FakeDesktop m_desktop;
 };
 
 void TestReadyApp::initTestCase()
 {
     QVERIFY(m_root.isValid());
-    platform::setSettingsPageOpener([this](const QUrl &url) { m_opened.append(url); });
-    platform::setAccessPlaceOpener([this](const platform::AccessReason &reason) { m_places.append(reason); });
     // A GNOME desktop: its settings program is gnome-control-center.
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
 }
 
 void TestReadyApp::init()
 {
-    m_opened.clear();
-    m_places.clear();
+    m_desktop.settingsOpened.clear();
+    m_desktop.placesOpened.clear();
 }
 
 void TestReadyApp::noFoldersEndsAtOnce()
 {
     Ends ends;
-    auto app = std::make_shared<App>(QList<Folder>{}, Fast);
+    auto app = std::make_shared<App>(m_desktop, QList<Folder>{}, Fast);
     app->terminate = ends.recorder();
     QVERIFY(!app->launchProbe());
     app->applicationDidFinishLaunching();
@@ -102,7 +101,7 @@ void TestReadyApp::everythingReadableEndsWithoutAWindow()
 {
     QVERIFY(QDir().mkpath(m_root.filePath(QStringLiteral("ok"))));
     Ends ends;
-    auto app = std::make_shared<App>(QList<Folder>{{u"a"_qs, folder("ok")}, {u"b"_qs, folder("ok")}}, Fast);
+    auto app = std::make_shared<App>(m_desktop, QList<Folder>{{u"a"_qs, folder("ok")}, {u"b"_qs, folder("ok")}}, Fast);
     app->terminate = ends.recorder();
     QVERIFY(!app->launchProbe());
     QVERIFY(app->isGranted(folder("ok")));
@@ -115,16 +114,46 @@ void TestReadyApp::pathBytesReachTheProbe()
 {
     const QByteArray path = QFile::encodeName(m_root.path()) + "/\xFF\xFE";
     QVERIFY(::mkdir(path.constData(), 0700) == 0);
-    App app({{u"x"_qs, path}}, Fast);
+    App app(m_desktop, {{u"x"_qs, path}}, Fast);
     QVERIFY(!app.launchProbe());
     QVERIFY(app.isGranted(path));
     QVERIFY(!app.isGranted(path + "x"));
 }
 
+// The folders are probed by the desktop the program is handed, never by
+// the system behind its back: at launch and from the re-check thread alike.
+void TestReadyApp::theDesktopHandedInProbes()
+{
+    // The re-check thread may still be in a pass when the test ends: what
+    // it asks lives on.
+    static FakeDesktop desktop;
+    struct Answers {
+        std::atomic<bool> granted{false};
+        std::atomic<int> asked{0};
+    };
+    const auto answers = std::make_shared<Answers>();
+    desktop.probe = [answers](const char *) {
+        ++answers->asked;
+        return answers->granted.load();
+    };
+    // A folder that is there: the system would call it granted.
+    QVERIFY(QDir().mkpath(m_root.filePath(u"there"_qs)));
+    Ends ends;
+    auto app = std::make_shared<App>(desktop, QList<Folder>{{u"a"_qs, folder("there")}}, Fast);
+    app->terminate = ends.recorder();
+    QVERIFY(app->launchProbe());
+    QCOMPARE(answers->asked.load(), 1);
+    app->applicationDidFinishLaunching();
+    QTRY_VERIFY(answers->asked.load() >= 3);
+    QCOMPARE(ends(), 0);
+    answers->granted = true;
+    QTRY_COMPARE(ends(), 1);
+}
+
 void TestReadyApp::grantingTheFolderEnds()
 {
     Ends ends;
-    auto app = std::make_shared<App>(QList<Folder>{{u"写真"_qs, folder("later")}}, Fast);
+    auto app = std::make_shared<App>(m_desktop, QList<Folder>{{u"写真"_qs, folder("later")}}, Fast);
     app->terminate = ends.recorder();
     QVERIFY(app->launchProbe());
     app->applicationDidFinishLaunching();
@@ -148,6 +177,7 @@ void TestReadyApp::samePathTwiceShowsOneState()
 {
     Ends ends;
     auto app = std::make_shared<App>(
+        m_desktop,
         QList<Folder>{{u"一"_qs, folder("twice")}, {u"二"_qs, folder("twice")}, {u"他"_qs, folder("never")}}, Fast);
     app->terminate = ends.recorder();
     QVERIFY(app->launchProbe());
@@ -166,7 +196,8 @@ void TestReadyApp::withdrawnAccessTurnsBack()
 {
     QVERIFY(QDir().mkpath(m_root.filePath(u"granted"_qs)));
     Ends ends;
-    auto app = std::make_shared<App>(QList<Folder>{{u"a"_qs, folder("granted")}, {u"b"_qs, folder("missing")}}, Fast);
+    const QList<Folder> folders{{u"a"_qs, folder("granted")}, {u"b"_qs, folder("missing")}};
+    auto app = std::make_shared<App>(m_desktop, folders, Fast);
     app->terminate = ends.recorder();
     QVERIFY(app->launchProbe());
     app->applicationDidFinishLaunching();
@@ -182,7 +213,7 @@ void TestReadyApp::theReasonFollowsTheFolder()
 {
     const QByteArray path = folder("moved");
     Ends ends;
-    auto app = std::make_shared<App>(QList<Folder>{{u"a"_qs, path}}, Fast);
+    auto app = std::make_shared<App>(m_desktop, QList<Folder>{{u"a"_qs, path}}, Fast);
     app->terminate = ends.recorder();
     QVERIFY(!app->whyMissing(path));
     QVERIFY(app->launchProbe());
@@ -204,8 +235,8 @@ void TestReadyApp::theReasonFollowsTheFolder()
     QVERIFY(button);
     QCOMPARE(button->text(), u"場所を開く"_qs);
     button->click();
-    QCOMPARE(m_places.size(), 1);
-    QCOMPARE(int(m_places.first().block), int(platform::AccessBlock::NotAFolder));
+    QCOMPARE(m_desktop.placesOpened.size(), 1);
+    QCOMPARE(int(m_desktop.placesOpened.first().block), int(platform::AccessBlock::NotAFolder));
 
     QVERIFY(QFile::remove(QFile::decodeName(path)));
     QVERIFY(QDir().mkdir(QFile::decodeName(path)));
@@ -216,7 +247,7 @@ void TestReadyApp::theReasonFollowsTheFolder()
 void TestReadyApp::closeBeforeOpeningSettingsEnds()
 {
     Ends ends;
-    auto app = std::make_shared<App>(QList<Folder>{{u"a"_qs, folder("nope")}}, Fast);
+    auto app = std::make_shared<App>(m_desktop, QList<Folder>{{u"a"_qs, folder("nope")}}, Fast);
     app->terminate = ends.recorder();
     app->launchProbe();
     app->applicationDidFinishLaunching();
@@ -227,7 +258,7 @@ void TestReadyApp::closeBeforeOpeningSettingsEnds()
 void TestReadyApp::closeAfterOpeningSettingsKeepsRunning()
 {
     Ends ends;
-    auto app = std::make_shared<App>(QList<Folder>{{u"a"_qs, folder("nope2")}}, Fast);
+    auto app = std::make_shared<App>(m_desktop, QList<Folder>{{u"a"_qs, folder("nope2")}}, Fast);
     app->terminate = ends.recorder();
     app->launchProbe();
     app->applicationDidFinishLaunching();
@@ -236,11 +267,11 @@ void TestReadyApp::closeAfterOpeningSettingsKeepsRunning()
     QVERIFY(app->openedSettings);
     // The folder isn't there: its button opens the file manager where it
     // would be, not a settings page.
-    QVERIFY(m_opened.isEmpty());
-    QCOMPARE(m_places.size(), 1);
-    QCOMPARE(int(m_places.first().block), int(platform::AccessBlock::NotFound));
-    QCOMPARE(m_places.first().path, folder("nope2"));
-    QCOMPARE(m_places.first().nearestExisting, QFile::encodeName(m_root.path()));
+    QVERIFY(m_desktop.settingsOpened.isEmpty());
+    QCOMPARE(m_desktop.placesOpened.size(), 1);
+    QCOMPARE(int(m_desktop.placesOpened.first().block), int(platform::AccessBlock::NotFound));
+    QCOMPARE(m_desktop.placesOpened.first().path, folder("nope2"));
+    QCOMPARE(m_desktop.placesOpened.first().nearestExisting, QFile::encodeName(m_root.path()));
 
     window->close();
     QCOMPARE(ends(), 0);
@@ -249,8 +280,8 @@ void TestReadyApp::closeAfterOpeningSettingsKeepsRunning()
 
     // Back from the settings application: the window returns. The
     // activations name the applications as their X11 windows do.
-    platform::postApplicationActivation(u"gnome-control-center"_qs);
-    platform::postApplicationActivation(u"Emacs"_qs);
+    m_desktop.activate(u"gnome-control-center"_qs);
+    m_desktop.activate(u"Emacs"_qs);
     QVERIFY(window->isVisible());
 
     // It still ends once the folder is there.
@@ -261,7 +292,8 @@ void TestReadyApp::closeAfterOpeningSettingsKeepsRunning()
 void TestReadyApp::quitTimerEndsWhateverTheState()
 {
     Ends ends;
-    auto app = std::make_shared<App>(QList<Folder>{{u"a"_qs, folder("nope3")}}, Timing{10ms, 10ms, 30ms});
+    auto app =
+        std::make_shared<App>(m_desktop, QList<Folder>{{u"a"_qs, folder("nope3")}}, Timing{10ms, 10ms, 30ms});
     app->terminate = ends.recorder();
     app->launchProbe();
     app->applicationDidFinishLaunching();
@@ -283,7 +315,7 @@ void TestReadyApp::onePassReadsTheMountTableOnce()
     QList<Folder> folders{{u"there"_qs, QFile::encodeName(m_root.path())}};
     for (int i = 0; i < 300; ++i)
         folders.append({u"missing %1"_qs.arg(i), folder(("gone" + QByteArray::number(i)).constData())});
-    App app(folders, Fast);
+    App app(m_desktop, folders, Fast);
     QVERIFY(app.launchProbe());
     QCOMPARE(reads, 1);
     for (const Folder &missing : folders.mid(1))

@@ -4,6 +4,7 @@
 
 #include "KeloReady/StatusMark.h"
 #include "KeloReady/UseReadyWindow.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QLabel>
 
@@ -16,6 +17,14 @@ using platform::systemColor;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The desktop the windows are handed: it records the places and pages
+// their buttons open instead of opening them.
+FakeDesktop &desktop()
+{
+    static FakeDesktop fake;
+    return fake;
+}
 
 // A shown readiness window with one granted item, one missing item and one
 // missing recommended item. Its tick is an hour away, so that what a test
@@ -30,8 +39,8 @@ struct Ready {
             item.setRecommended(i == 2);
             items.append(item);
         }
-        ready = std::make_unique<UseReadyWindow>(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, std::move(items),
-                                                 u"選んだ画像だけを、この PC の中で書き換えます。"_qs, 1h);
+        ready = std::make_unique<UseReadyWindow>(desktop(), u"Brindol"_qs, u"画像のあるフォルダを開く"_qs,
+                                                 std::move(items), u"選んだ画像だけを、この PC の中で書き換えます。"_qs, 1h);
         ready->show();
         placed = ready->window() && appearance::moveToScreen(window(), ratio);
     }

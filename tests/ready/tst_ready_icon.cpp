@@ -5,6 +5,7 @@
 #include "tests/AppearanceFixture.h"
 
 #include "KeloReady/UseReadyWindow.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QDir>
 #include <QIcon>
@@ -18,6 +19,14 @@ using platform::systemColor;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The desktop the windows are handed: it records the places and pages
+// their buttons open instead of opening them.
+FakeDesktop &desktop()
+{
+    static FakeDesktop fake;
+    return fake;
+}
 
 const QString ThemeName = QStringLiteral("kelo-test");
 const QColor ProductColor(200, 30, 150);
@@ -60,7 +69,8 @@ struct Ready {
     explicit Ready(qreal ratio)
     {
         ReadyItem item(u"写真"_qs, u"中の画像を開いて、記録を消すため"_qs, u"x-test:"_qs, [] { return false; });
-        ready = std::make_unique<UseReadyWindow>(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, QList<ReadyItem>{item},
+        ready = std::make_unique<UseReadyWindow>(desktop(), u"Brindol"_qs, u"画像のあるフォルダを開く"_qs,
+                                                 QList<ReadyItem>{item},
                                                  u"選んだ画像だけを、この PC の中で書き換えます。"_qs, 1h);
         ready->show();
         placed = ready->window() && appearance::moveToScreen(window(), ratio);

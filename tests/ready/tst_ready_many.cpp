@@ -2,7 +2,7 @@
 // makes only the rows in view, reaches every missing row by the keyboard,
 // and while nothing changes its ticks touch no row.
 #include "KeloReady/UseReadyWindow.h"
-#include "platform/desktop/SettingsOpener.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,6 +20,14 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The desktop the windows are handed: it records the places and pages
+// their buttons open instead of opening them.
+FakeDesktop &desktop()
+{
+    static FakeDesktop fake;
+    return fake;
+}
 
 constexpr qsizetype Folders = 100'000;
 
@@ -39,7 +47,8 @@ std::unique_ptr<UseReadyWindow> makeWindow(const std::shared_ptr<Grants> &grants
                                    return grants->granted.at(i);
                                }));
     }
-    return std::make_unique<UseReadyWindow>(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, items, u"安心の一行"_qs, 20ms);
+    return std::make_unique<UseReadyWindow>(desktop(), u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, items,
+                                            u"安心の一行"_qs, 20ms);
 }
 
 // Counts the events that reach the widgets below `root`.
@@ -70,11 +79,6 @@ class TestReadyMany : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        platform::setSettingsPageOpener([](const QUrl &) {});
-    }
-
     void aHundredThousandFolders()
     {
         auto grants = std::make_shared<Grants>();

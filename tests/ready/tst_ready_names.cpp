@@ -3,8 +3,8 @@
 // however they are spelled; a very long one is shortened, and one tall row
 // never takes the window off the screen.
 #include "KeloReady/UseReadyWindow.h"
-#include "platform/desktop/SettingsOpener.h"
 #include "platform/text/TextWrapping.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QAbstractScrollArea>
 #include <QFontMetricsF>
@@ -26,6 +26,14 @@ using platform::AccessBlock;
 using platform::AccessReason;
 
 namespace {
+
+// The desktop the windows are handed: it records the places and pages
+// their buttons open instead of opening them.
+FakeDesktop &desktop()
+{
+    static FakeDesktop fake;
+    return fake;
+}
 
 constexpr QChar FSI(0x2068);
 constexpr QChar PDI(0x2069);
@@ -66,8 +74,8 @@ std::unique_ptr<UseReadyWindow> windowShowing(Where where, const QString &name, 
     }
     QList<ReadyItem> items{ReadyItem(where == Where::Label ? name : u"写真"_qs, why, u"https://example.invalid/"_qs,
                                      [] { return false; }, {}, false, [reason] { return reason; })};
-    auto ready = std::make_unique<UseReadyWindow>(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, std::move(items),
-                                                  u"安心の一行"_qs, 1h);
+    auto ready = std::make_unique<UseReadyWindow>(desktop(), u"Brindol"_qs, u"画像のあるフォルダを開く"_qs,
+                                                  std::move(items), u"安心の一行"_qs, 1h);
     ready->keepFront = true;
     ready->show();
     return ready;
@@ -161,11 +169,6 @@ class TestReadyNames : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        platform::setSettingsPageOpener([](const QUrl &) {});
-    }
-
     void namesAreSetApartFromTheWords_data();
     void namesAreSetApartFromTheWords();
     void longNamesAreShortenedInTheMiddle_data();

@@ -2,8 +2,8 @@
 // what they open; a reason that changes while the window waits changes
 // the row in place.
 #include "KeloReady/UseReadyWindow.h"
-#include "platform/desktop/AccessPlace.h"
 #include "platform/desktop/SettingsOpener.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -23,6 +23,14 @@ using platform::AccessReason;
 Q_DECLARE_METATYPE(AccessBlock)
 
 namespace {
+
+// The desktop the windows are handed: it records the places and pages
+// their buttons open instead of opening them.
+FakeDesktop &desktop()
+{
+    static FakeDesktop fake;
+    return fake;
+}
 
 // What the items report; the test changes it while the window runs.
 struct States {
@@ -64,7 +72,8 @@ std::unique_ptr<UseReadyWindow> makeWindow(const Shared &states, qsizetype plain
                                    return states->reasons.value(i);
                                }));
     }
-    return std::make_unique<UseReadyWindow>(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, items, u"安心の一行"_qs, 10ms);
+    return std::make_unique<UseReadyWindow>(desktop(), u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, items,
+                                            u"安心の一行"_qs, 10ms);
 }
 
 QWidget *rowOf(const UseReadyWindow &ready, qsizetype index)
@@ -117,23 +126,17 @@ private slots:
     void aNewReasonChangesTheRowInPlace();
     void aGrantedRowSaysNoReason();
     void beforeAReasonIsKnownTheSettingsPageIsOffered();
-
-private:
-    QList<QUrl> m_opened;
-    QList<AccessReason> m_places;
 };
 
 void TestReadyReasons::initTestCase()
 {
     qputenv("XDG_CURRENT_DESKTOP", "GNOME");
-    platform::setSettingsPageOpener([this](const QUrl &url) { m_opened.append(url); });
-    platform::setAccessPlaceOpener([this](const AccessReason &reason) { m_places.append(reason); });
 }
 
 void TestReadyReasons::init()
 {
-    m_opened.clear();
-    m_places.clear();
+    desktop().settingsOpened.clear();
+    desktop().placesOpened.clear();
 }
 
 void TestReadyReasons::rowSaysWhyAndButtonSaysWhere_data()
@@ -184,14 +187,14 @@ void TestReadyReasons::rowSaysWhyAndButtonSaysWhere()
     if (button.isEmpty()) {
         QVERIFY(!pressed);
         QVERIFY(rowOf(*ready, 0)->findChild<QWidget *>(u"noPlace"_qs));
-        QVERIFY(m_places.isEmpty());
+        QVERIFY(desktop().placesOpened.isEmpty());
         return;
     }
     QVERIFY(pressed);
     QCOMPARE(pressed->text(), button);
     pressed->click();
-    QCOMPARE(m_places, QList<AccessReason>{told});
-    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(desktop().placesOpened, QList<AccessReason>{told});
+    QVERIFY(desktop().settingsOpened.isEmpty());
 }
 
 // A folder named relative to a working folder that is gone, or by an
@@ -230,8 +233,8 @@ void TestReadyReasons::aPathNotAbsoluteSaysWhyAndOpensNothing()
     QVERIFY(!buttonOf(*ready, 0));
     QVERIFY(rowOf(*ready, 0)->findChild<QWidget *>(u"noPlace"_qs));
     QCOMPARE(instructionOf(*ready), instruction);
-    QVERIFY(m_places.isEmpty());
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(desktop().placesOpened.isEmpty());
+    QVERIFY(desktop().settingsOpened.isEmpty());
 }
 
 void TestReadyReasons::instructionSaysEachPlaceOnce()
@@ -247,8 +250,8 @@ void TestReadyReasons::instructionSaysEachPlaceOnce()
     // The item that isn't a folder opens the settings page as before.
     QCOMPARE(buttonOf(*ready, 3)->text(), u"設定を開く"_qs);
     buttonOf(*ready, 3)->click();
-    QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/3"_qs)});
-    QVERIFY(m_places.isEmpty());
+    QCOMPARE(desktop().settingsOpened, QList<QUrl>{QUrl(u"https://example.invalid/3"_qs)});
+    QVERIFY(desktop().placesOpened.isEmpty());
 
     states->granted = {false, false, true, true};
     QTRY_COMPARE(instructionOf(*ready), OwnInstruction);
@@ -339,8 +342,8 @@ void TestReadyReasons::aNewReasonChangesTheRowInPlace()
     // The press opens what the button says.
     if (after) {
         after->click();
-        QCOMPARE(m_places, QList<AccessReason>{reasonOf(to, u"DISK"_qs)});
-        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(desktop().placesOpened, QList<AccessReason>{reasonOf(to, u"DISK"_qs)});
+        QVERIFY(desktop().settingsOpened.isEmpty());
     }
 }
 
@@ -375,8 +378,8 @@ void TestReadyReasons::beforeAReasonIsKnownTheSettingsPageIsOffered()
     QCOMPARE(buttonOf(*ready, 0)->text(), u"設定を開く"_qs);
     QCOMPARE(instructionOf(*ready), platform::settingsPageInstruction(u"Brindol"_qs));
     buttonOf(*ready, 0)->click();
-    QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/0"_qs)});
-    QVERIFY(m_places.isEmpty());
+    QCOMPARE(desktop().settingsOpened, QList<QUrl>{QUrl(u"https://example.invalid/0"_qs)});
+    QVERIFY(desktop().placesOpened.isEmpty());
     // A few ticks with nothing to change go by first.
     const int asked = states->reasonsAsked;
     QTRY_VERIFY(states->reasonsAsked >= asked + 3);
@@ -395,7 +398,7 @@ void TestReadyReasons::beforeAReasonIsKnownTheSettingsPageIsOffered()
     QVERIFY(scroll->viewport()->rect().contains(shown));
     QCOMPARE(instructionOf(*ready), FileManagerInstruction);
     buttonOf(*ready, 0)->click();
-    QCOMPARE(m_places, QList<AccessReason>{reasonOf(AccessBlock::NotFound)});
+    QCOMPARE(desktop().placesOpened, QList<AccessReason>{reasonOf(AccessBlock::NotFound)});
 }
 
 QTEST_MAIN(TestReadyReasons)

@@ -12,6 +12,7 @@
 #include "KeloReady/UseReadyWindow.h"
 #include "KeloReady/WrappingLabel.h"
 #include "platform/drawing/Fonts.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QAccessible>
 #include <QFontInfo>
@@ -23,6 +24,14 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The desktop the windows are handed: it records the places and pages
+// their buttons open instead of opening them.
+FakeDesktop &desktop()
+{
+    static FakeDesktop fake;
+    return fake;
+}
 
 // The window as the program makes it, with three folders, the first one
 // granted and the last one recommended; the second folder's label is long
@@ -46,7 +55,7 @@ struct Ready {
             item.setRecommended(i == 2);
             items.append(item);
         }
-        ready = std::make_unique<UseReadyWindow>(APP_NAME, PURPOSE, std::move(items), SAFE_LINE, 1h);
+        ready = std::make_unique<UseReadyWindow>(desktop(), APP_NAME, PURPOSE, std::move(items), SAFE_LINE, 1h);
         ready->show();
         placed = ready->window() && appearance::moveToScreen(*ready->window(), ratio);
     }

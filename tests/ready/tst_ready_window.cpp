@@ -1,8 +1,9 @@
 #include "KeloReady/UseReadyWindow.h"
-#include "platform/desktop/ActivationWatcher.h"
 #include "platform/desktop/SettingsOpener.h"
 #include "platform/drawing/Colors.h"
 #include "platform/drawing/Fonts.h"
+#include "platform/linux/LinuxDesktop.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,6 +23,14 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The desktop the windows are handed: it records the places and pages
+// their buttons open instead of opening them.
+FakeDesktop &desktop()
+{
+    static FakeDesktop fake;
+    return fake;
+}
 
 // Grant states the test flips; items read them like the controller's table.
 struct Grants {
@@ -45,8 +54,8 @@ QList<ReadyItem> makeItems(const std::shared_ptr<Grants> &grants, const QList<bo
 
 std::unique_ptr<UseReadyWindow> makeWindow(QList<ReadyItem> items, std::chrono::milliseconds tick = 10ms)
 {
-    return std::make_unique<UseReadyWindow>(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, std::move(items),
-                                            u"安心の一行"_qs, tick);
+    return std::make_unique<UseReadyWindow>(desktop(), u"Brindol"_qs, u"画像のあるフォルダを開く"_qs,
+                                            std::move(items), u"安心の一行"_qs, tick);
 }
 
 QLabel *labelNamed(const QObject &root, const QString &name)
@@ -123,14 +132,12 @@ private slots:
 
 private:
     QTemporaryDir m_settings;
-    QList<QUrl> m_opened;
 };
 
 void TestReadyWindow::initTestCase()
 {
     QVERIFY(m_settings.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
-    platform::setSettingsPageOpener([this](const QUrl &url) { m_opened.append(url); });
     // A GNOME desktop: its settings program is gnome-control-center, and
     // activations reach the window as the desktop's watchers report them,
     // under the applications' own names.
@@ -176,13 +183,13 @@ void TestReadyWindow::listBoxFollowsThePalette()
 
 void TestReadyWindow::init()
 {
-    m_opened.clear();
+    desktop().settingsOpened.clear();
 }
 
 void TestReadyWindow::cleanup()
 {
     // Ends the activation state of windows that outlive a failed test.
-    platform::postApplicationActivation(u"org.example.reset"_qs);
+    desktop().activate(u"org.example.reset"_qs);
 }
 
 void TestReadyWindow::buildShowsTheGrantState_data()
@@ -633,7 +640,8 @@ void TestReadyWindow::activationsArriveUnderTheSettingsId()
     QFETCH(QString, name);
     QObject context;
     QList<platform::Activation> seen;
-    platform::onApplicationActivated(context, [&seen](const platform::Activation &activation) { seen.append(activation); });
+    platform::systemDesktop().onApplicationActivated(
+        context, [&seen](const platform::Activation &activation) { seen.append(activation); });
     platform::postApplicationActivation(name);
     QTEST(seen.value(0).value_or(None), "identifier");
     QCOMPARE(seen.size(), 1);
@@ -684,7 +692,7 @@ void TestReadyWindow::activationsBringTheWindowBack()
     QVERIFY(!window->isVisible());
 
     for (const QString &name : activations)
-        platform::postApplicationActivation(name == None ? std::optional<QString>() : name);
+        desktop().activate(name == None ? std::optional<QString>() : name);
     QTEST(window->isVisible(), "shown");
     QCOMPARE(ready->window(), window);
     if (window->isVisible()) {
@@ -740,7 +748,7 @@ void TestReadyWindow::thePlaceOpenedIsNeverCovered()
         if (step == u"press")
             QTest::mouseClick(window->findChild<QPushButton *>(u"openSettings"_qs), Qt::LeftButton);
         else
-            platform::postApplicationActivation(step == None ? std::optional<QString>() : step);
+            desktop().activate(step == None ? std::optional<QString>() : step);
     }
     QCOMPARE(ready->steppedAside(), aside);
     // Never hidden for it: the window stays where the user can find it.
@@ -751,7 +759,7 @@ void TestReadyWindow::thePlaceOpenedIsNeverCovered()
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(window->frameGeometry().topRight() + QPoint(1, 0), QPoint(area.x() + area.width() - 16, area.y() + 16));
     }
-    QCOMPARE(m_opened.size(), qsizetype(steps.count(u"press"_qs)));
+    QCOMPARE(desktop().settingsOpened.size(), qsizetype(steps.count(u"press"_qs)));
 }
 
 void TestReadyWindow::activationAfterCloseOnlyChangesTheFlag()
@@ -761,8 +769,8 @@ void TestReadyWindow::activationAfterCloseOnlyChangesTheFlag()
     ready->keepFront = true;
     ready->show();
     ready->close();
-    platform::postApplicationActivation(u"gnome-control-center"_qs);
-    platform::postApplicationActivation(u"XTerm"_qs);
+    desktop().activate(u"gnome-control-center"_qs);
+    desktop().activate(u"XTerm"_qs);
     QVERIFY(!ready->window());
     QVERIFY(!ready->ticking());
 
@@ -770,9 +778,9 @@ void TestReadyWindow::activationAfterCloseOnlyChangesTheFlag()
     // application leaves the window alone; the next tick finishes.
     ready->show();
     ready->window()->close();
-    platform::postApplicationActivation(u"gnome-control-center"_qs);
+    desktop().activate(u"gnome-control-center"_qs);
     grants->granted[0] = true;
-    platform::postApplicationActivation(u"XTerm"_qs);
+    desktop().activate(u"XTerm"_qs);
     QVERIFY(!ready->window()->isVisible());
 }
 
@@ -784,8 +792,8 @@ void TestReadyWindow::activationWithoutKeepFrontNeverShows()
     QWidget *window = ready->window();
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     window->close();
-    platform::postApplicationActivation(u"gnome-control-center"_qs);
-    platform::postApplicationActivation(u"XTerm"_qs);
+    desktop().activate(u"gnome-control-center"_qs);
+    desktop().activate(u"XTerm"_qs);
     QVERIFY(!window->isVisible());
 }
 
@@ -800,7 +808,7 @@ void TestReadyWindow::buttonOpensTheItemsPage()
         if (button->property("tag").toInt() == 2)
             QTest::mouseClick(button, Qt::LeftButton);
     }
-    QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/2"_qs)});
+    QCOMPARE(desktop().settingsOpened, QList<QUrl>{QUrl(u"https://example.invalid/2"_qs)});
 }
 
 void TestReadyWindow::hookDecidesWhenThePageOpens()
@@ -810,17 +818,17 @@ void TestReadyWindow::hookDecidesWhenThePageOpens()
     UseReadyWindow::OpenStep held;
     ready->beforeOpenSettings = [&held](UseReadyWindow::OpenStep open) { held = std::move(open); };
     ready->openSettings(0);
-    QVERIFY(m_opened.isEmpty());
+    QVERIFY(desktop().settingsOpened.isEmpty());
     QVERIFY(held);
     held();
-    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(desktop().settingsOpened.size(), 1);
 
     // An address that does not parse opens nothing.
     auto broken = std::make_unique<UseReadyWindow>(
-        u"B"_qs, u"p"_qs, QList<ReadyItem>{ReadyItem(u"n"_qs, u"w"_qs, u"http://[::1"_qs, [] { return false; })},
-        u"s"_qs);
+        desktop(), u"B"_qs, u"p"_qs,
+        QList<ReadyItem>{ReadyItem(u"n"_qs, u"w"_qs, u"http://[::1"_qs, [] { return false; })}, u"s"_qs);
     broken->openSettings(0);
-    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(desktop().settingsOpened.size(), 1);
 }
 
 void TestReadyWindow::askOnceRunsOncePerNameAcrossRuns()
@@ -835,7 +843,7 @@ void TestReadyWindow::askOnceRunsOncePerNameAcrossRuns()
         return ReadyItem(name, u"w"_qs, u"https://example.invalid/"_qs, [] { return false; }, [&] {
             ++asked;
             flagSetBeforeAsking = QSettings(u"Kelo"_qs, QCoreApplication::applicationName()).value(key).toBool();
-            askedBeforeOpening = m_opened.isEmpty();
+            askedBeforeOpening = desktop().settingsOpened.isEmpty();
         });
     };
 
@@ -848,13 +856,13 @@ void TestReadyWindow::askOnceRunsOncePerNameAcrossRuns()
     firstRun->openSettings(1);
     firstRun->openSettings(0);
     QCOMPARE(asked, 1);
-    QCOMPARE(m_opened.size(), 3);
+    QCOMPARE(desktop().settingsOpened.size(), 3);
     firstRun.reset();
 
     auto secondRun = makeWindow({item()}, 1h);
     secondRun->openSettings(0);
     QCOMPARE(asked, 1);
-    QCOMPARE(m_opened.size(), 4);
+    QCOMPARE(desktop().settingsOpened.size(), 4);
     QVERIFY(QSettings(u"Kelo"_qs, QCoreApplication::applicationName()).value(key).toBool());
 }
 
