@@ -3,6 +3,7 @@
 #include "KeloReady/ContentPieces.h"
 #include "KeloReady/WrappingLabel.h"
 #include "platform/drawing/ApplicationIcon.h"
+#include "platform/drawing/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,8 +40,8 @@ ReadyHeader makeHeader(const ReadyTexts &texts, const QList<ReadyItem> &items, q
     auto *headingColumn = new QWidget;
     headingColumn->setObjectName(QStringLiteral("headingColumn"));
     auto *column = stack<QVBoxLayout>(*headingColumn, 2);
-    column->addWidget(textLabel(QStringLiteral("heading"), headingText(texts.appName), 14, FontWeight::Semibold,
-                                SystemColor::Label));
+    column->addWidget(platform::textLabel<WrappingLabel>(QStringLiteral("heading"), headingText(texts.appName), 14,
+                                                         FontWeight::Semibold, SystemColor::Label));
     column->addWidget(smallPrint(QStringLiteral("purpose"), purposeText(texts.purpose, required, items.size() - required)));
 
     ReadyHeader header;

@@ -5,6 +5,7 @@
 #include "KeloReady/ShownName.h"
 #include "KeloReady/StatusMark.h"
 #include "KeloReady/WrappingLabel.h"
+#include "platform/drawing/TextLabel.h"
 #include "platform/windows/Accessibility.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,8 @@ void mayBreakWords(WrappingLabel &label)
 
 QWidget *titleLine(const ReadyItem &item)
 {
-    WrappingLabel *name = textLabel(QStringLiteral("name"), shownName(item.name()), 13, FontWeight::Medium, SystemColor::Label);
+    auto *name = platform::textLabel<WrappingLabel>(QStringLiteral("name"), shownName(item.name()), 13,
+                                                    FontWeight::Medium, SystemColor::Label);
     mayBreakWords(*name);
     if (!item.recommended())
         return name;
@@ -36,8 +38,9 @@ QWidget *titleLine(const ReadyItem &item)
     // Box layouts have no baseline alignment; bottoms sit on one line, and
     // the two sizes' descents differ by a fraction of a point.
     box->addWidget(name, 0, Qt::AlignBottom);
-    box->addWidget(textLabel(QStringLiteral("badge"), RECOMMENDED_BADGE, 11, FontWeight::Bold, SystemColor::Accent), 0,
-                   Qt::AlignBottom);
+    box->addWidget(platform::textLabel<WrappingLabel>(QStringLiteral("badge"), RECOMMENDED_BADGE, 11, FontWeight::Bold,
+                                                      SystemColor::Accent),
+                   0, Qt::AlignBottom);
     box->addStretch(1);
     return line;
 }
