@@ -9,7 +9,6 @@
 #include "platform/windows/Windows.h"
 
 #include <QEvent>
-#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -90,11 +89,8 @@ void UseReadyWindow::build()
         m_window->installEventFilter(this);
     }
 
-    auto *content = new ReadyContent({m_appName, m_purpose, m_safeLine}, m_items, Width, [this](QPushButton &button) {
-        connect(&button, &QPushButton::clicked, this, [this, pressed = &button] {
-            openSettings(pressed->property("tag").toLongLong());
-        });
-    });
+    auto *content = new ReadyContent({m_appName, m_purpose, m_safeLine}, m_items, Width);
+    connect(content, &ReadyContent::openPressed, this, &UseReadyWindow::openSettings);
     // No signal of the old tree is on the stack here (buttons only open
     // settings), so it can go at once.
     delete m_content;

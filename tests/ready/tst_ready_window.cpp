@@ -3,6 +3,7 @@
 #include "platform/desktop/SettingsOpener.h"
 #include "platform/drawing/Colors.h"
 #include "platform/drawing/Fonts.h"
+#include "tests/ready/RowIndex.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -69,13 +70,13 @@ QStringList listSequence(const QWidget &window)
     return names;
 }
 
-QList<qlonglong> buttonTags(const QWidget &window)
+QList<qlonglong> buttonRows(const QWidget &window)
 {
-    QList<qlonglong> tags;
+    QList<qlonglong> rows;
     for (const QPushButton *button : window.findChildren<QPushButton *>(u"openSettings"_qs))
-        tags.append(button->property("tag").toLongLong());
-    std::sort(tags.begin(), tags.end());
-    return tags;
+        rows.append(rowIndexOf(button));
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 const QString None = u"<none>"_qs;
@@ -192,7 +193,7 @@ void TestReadyWindow::buildShowsTheGrantState_data()
     QTest::addColumn<QString>("purpose");
     QTest::addColumn<QString>("progress");
     QTest::addColumn<QStringList>("list");
-    QTest::addColumn<QList<qlonglong>>("tags");
+    QTest::addColumn<QList<qlonglong>>("buttonRows");
     QTest::addColumn<int>("badges");
     QTest::addColumn<int>("dones");
 
@@ -234,7 +235,7 @@ void TestReadyWindow::buildShowsTheGrantState()
     QTEST(labelNamed(window, u"purpose"_qs)->text(), "purpose");
     QTEST(labelNamed(window, u"progress"_qs)->text(), "progress");
     QTEST(listSequence(window), "list");
-    QTEST(buttonTags(window), "tags");
+    QTEST(buttonRows(window), "buttonRows");
     QTEST(int(window.findChildren<QLabel *>(u"badge"_qs).size()), "badges");
     QTEST(int(window.findChildren<QLabel *>(u"done"_qs).size()), "dones");
     // The desktop's own words for its settings page (pinned per program and
@@ -408,7 +409,7 @@ void TestReadyWindow::ticksShowWhatABuildShows()
     QVERIFY(QTest::qWaitForWindowExposed(fresh->window()));
     QCOMPARE(window.size(), fresh->window()->size());
     QCOMPARE(listSequence(window), listSequence(*fresh->window()));
-    QCOMPARE(buttonTags(window), buttonTags(*fresh->window()));
+    QCOMPARE(buttonRows(window), buttonRows(*fresh->window()));
     QCOMPARE(updated, fresh->window()->grab().toImage());
 }
 
@@ -446,7 +447,7 @@ void TestReadyWindow::aTallListScrollsInsideTheWorkArea()
         QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
     const auto *last = qobject_cast<QPushButton *>(QApplication::focusWidget());
     QVERIFY(last);
-    QCOMPARE(last->property("tag").toLongLong(), 59);
+    QCOMPARE(rowIndexOf(last), 59);
     const QRect inViewport(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
     QVERIFY(scroll->viewport()->rect().contains(inViewport));
     QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
@@ -493,11 +494,8 @@ void TestReadyWindow::theKeyboardReachesEveryMissingRow()
         if (!granted.at(i))
             missing.append(i);
     }
-    const auto focusedTag = [] {
-        const QWidget *focused = QApplication::focusWidget();
-        return focused ? focused->property("tag").toLongLong() : -1LL;
-    };
-    QTRY_COMPARE(focusedTag(), qlonglong(missing.first()));
+    const auto focusedRow = [] { return rowIndexOf(QApplication::focusWidget()); };
+    QTRY_COMPARE(focusedRow(), qlonglong(missing.first()));
     QList<qsizetype> expected;
     QList<qsizetype> reached;
     for (qsizetype step = 1; step <= missing.size(); ++step) {
@@ -505,7 +503,7 @@ void TestReadyWindow::theKeyboardReachesEveryMissingRow()
         expected.append(missing.at(at));
         QTest::keyClick(window.windowHandle(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
                         forward ? Qt::NoModifier : Qt::ShiftModifier);
-        reached.append(focusedTag());
+        reached.append(focusedRow());
         const QWidget *row = QApplication::focusWidget()->parentWidget();
         QVERIFY(scroll->viewport()->rect().contains(QRect(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size())));
         QVERIFY(window.findChildren<QWidget *>(u"row"_qs).size() <= rowsInView);
@@ -574,7 +572,7 @@ void TestReadyWindow::tickRefreshesAndFinishesOnTheFirstAllGrantedTick()
 
     grants->granted[1] = true;
     QTRY_COMPARE(labelNamed(*window, u"progress"_qs)->text(), u"1 / 2"_qs);
-    QCOMPARE(buttonTags(*window), QList<qlonglong>{0});
+    QCOMPARE(buttonRows(*window), QList<qlonglong>{0});
     QCOMPARE(done, 0);
 
     grants->granted[0] = true;
@@ -610,7 +608,7 @@ void TestReadyWindow::ticksAskAgainOnlyWhenTheAnswersMoved()
 
     ++version;
     QTRY_COMPARE(labelNamed(*window, u"progress"_qs)->text(), u"1 / 2"_qs);
-    QCOMPARE(buttonTags(*window), QList<qlonglong>{0});
+    QCOMPARE(buttonRows(*window), QList<qlonglong>{0});
 }
 
 void TestReadyWindow::activationsArriveUnderTheSettingsId_data()
@@ -797,7 +795,7 @@ void TestReadyWindow::buttonOpensTheItemsPage()
     const QList<QPushButton *> buttons = ready->window()->findChildren<QPushButton *>(u"openSettings"_qs);
     QCOMPARE(buttons.size(), 2);
     for (QPushButton *button : buttons) {
-        if (button->property("tag").toInt() == 2)
+        if (rowIndexOf(button) == 2)
             QTest::mouseClick(button, Qt::LeftButton);
     }
     QCOMPARE(m_opened, QList<QUrl>{QUrl(u"https://example.invalid/2"_qs)});
