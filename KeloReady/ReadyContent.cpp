@@ -29,6 +29,9 @@ ReadyContent::Reasons ReadyContent::reasonsOf(const QList<ReadyItem> &items, con
         std::optional<platform::AccessReason> reason;
         if (!granted.value(i, true) && items.at(i).tellsWhyMissing()) {
             reason = items.at(i).whyMissing();
+            // The grant was read first: a folder that became listable
+            // between the two asks answers None. That is no reason to show;
+            // the next tick reads it granted.
             if (reason && reason->block == platform::AccessBlock::None)
                 reason.reset();
         }
@@ -101,11 +104,6 @@ bool ReadyContent::showInstruction()
         return false;
     m_instruction->setText(text);
     return true;
-}
-
-bool ReadyContent::showGrants(const QList<bool> &granted)
-{
-    return showStates(granted, {});
 }
 
 bool ReadyContent::showStates(const QList<bool> &granted, const Reasons &reasons)

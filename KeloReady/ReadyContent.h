@@ -54,16 +54,15 @@ public:
     // Why each item that `granted` marks missing is missing, asked now.
     static Reasons reasonsOf(const QList<ReadyItem> &items, const QList<bool> &granted);
 
-    // Shows `granted` (one entry per item): changes the rows whose state
-    // differs from the one shown and the count when it differs, and leaves
-    // every other widget alone. A focused button whose row is granted hands
-    // the focus to the next missing item's button. Returns true when
+    // Shows `granted` (one entry per item) and `reasons`: changes the rows
+    // whose state differs from the one shown and the count when it
+    // differs, and leaves every other widget alone. A focused button whose
+    // row is granted hands the focus to the next missing item's button. A
+    // missing row whose reason changed says the new one, and its button
+    // what it opens now, in place; a reason not known at the moment (none
+    // given) leaves the one shown. The instruction follows what the places
+    // opened offer now, also when nothing else changed. Returns true when
     // anything changed.
-    bool showGrants(const QList<bool> &granted);
-    // The same, and the reasons: a missing row whose reason changed says
-    // the new one, and its button what it opens now, in place. A reason
-    // not known at the moment leaves the one shown. The instruction follows
-    // what the places opened offer now, also when nothing else changed.
     bool showStates(const QList<bool> &granted, const Reasons &reasons);
     const QList<bool> &shownGrants() const { return m_states.grants(); }
 

@@ -13,18 +13,18 @@
 
 namespace {
 
+// The hairline between two rows.
+constexpr int SeparatorHeight = 1;
+
 QWidget *separator(QWidget &parent)
 {
     QWidget *line = platform::makeSeparator(&parent);
     line->setObjectName(QStringLiteral("separator"));
     platform::setAccessibleRole(*line, QAccessible::Separator);
-    line->setFixedHeight(1);
+    line->setFixedHeight(SeparatorHeight);
     platform::setTextColor(*line, platform::SystemColor::Separator);
     return line;
 }
-
-// The hairline between two rows.
-constexpr int SeparatorHeight = 1;
 
 } // namespace
 

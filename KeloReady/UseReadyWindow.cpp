@@ -80,7 +80,10 @@ void UseReadyWindow::build()
         platform::makeTitledClosableWindow(*m_window, m_appName);
         // Fixed in size from the start: a window manager asked ahead how
         // thick its frame will be answers for a window that cannot be
-        // resized, as it is.
+        // resized, as it is. 220 is only the height it starts at, the
+        // program's first content size: fitToScreen gives the window its
+        // content's height before it is first shown, and the frame asked
+        // ahead (for a stand-in of this size) does not depend on it.
         m_window->setFixedSize(Width, 220);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);

@@ -134,7 +134,7 @@ void BM_Tick(benchmark::State &state)
             UseReadyWindow::Width);
     }
     for (auto _ : state) {
-        if (one.content->showGrants(ReadyContent::grantsOf(one.items)))
+        if (one.content->showStates(ReadyContent::grantsOf(one.items), {}))
             state.SkipWithError("a tick without change changed the content");
     }
 }
