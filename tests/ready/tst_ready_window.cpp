@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -400,17 +401,17 @@ void TestReadyWindow::ticksShowWhatABuildShows()
     grants->granted = after;
     QTRY_COMPARE(labelNamed(window, u"progress"_qs)->text(),
                  u"%1 / %2"_qs.arg(after.count(true)).arg(after.size()));
-    QTest::qWait(30);
     QVERIFY(content); // changed in place
-    const QImage updated = window.grab().toImage();
 
     auto fresh = makeWindow(makeItems(std::make_shared<Grants>(Grants{after}), recommended), 1h);
     fresh->show();
     QVERIFY(QTest::qWaitForWindowExposed(fresh->window()));
+    // The changed rows place their new controls on the layouts' next turn.
+    QTRY_COMPARE(window.grab().toImage(), fresh->window()->grab().toImage());
+    QVERIFY(content);
     QCOMPARE(window.size(), fresh->window()->size());
     QCOMPARE(listSequence(window), listSequence(*fresh->window()));
     QCOMPARE(buttonRows(window), buttonRows(*fresh->window()));
-    QCOMPARE(updated, fresh->window()->grab().toImage());
 }
 
 // More folders than the screen is tall: the window stays inside the
@@ -575,13 +576,19 @@ void TestReadyWindow::tickRefreshesAndFinishesOnTheFirstAllGrantedTick()
     QCOMPARE(buttonRows(*window), QList<qlonglong>{0});
     QCOMPARE(done, 0);
 
+    const QList<QTimer *> timers = ready->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(timers.size(), 1);
+    const QPointer<QTimer> timer = timers.first();
     grants->granted[0] = true;
     QTRY_COMPARE(done, 1);
     QVERIFY(!ready->ticking());
     QVERIFY(!ready->window());
     QTRY_VERIFY(!window); // hidden and dropped
-    // No further tick reports completion a second time.
-    QTest::qWait(50);
+    // No further tick reports completion a second time: the timer that
+    // ticked goes, and no other ticks.
+    QTRY_VERIFY(!timer);
+    QVERIFY(ready->findChildren<QTimer *>().isEmpty());
+    QCoreApplication::processEvents();
     QCOMPARE(done, 1);
 }
 
