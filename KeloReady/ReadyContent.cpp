@@ -1,6 +1,7 @@
 #include "KeloReady/ReadyContent.h"
 
 #include "KeloReady/ContentPieces.h"
+#include "KeloReady/ReadyHeader.h"
 #include "KeloReady/ReadyRow.h"
 #include "KeloReady/RowList.h"
 #include "KeloReady/WrappingLabel.h"
@@ -59,8 +60,8 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
     setFixedWidth(width);
     // Children without an alignment span the width inside the side insets.
     auto *box = stack<QVBoxLayout>(*this, 12, QMargins(SideInset, 16, SideInset, 18));
-    m_header = makeHeader(texts, items, m_states.grantedCount());
-    box->addWidget(m_header.widget);
+    m_header = new ReadyHeader(texts, items, m_states.grantedCount());
+    box->addWidget(m_header);
 
     m_list = new RowList(items.size(), width - 2 * SideInset, [this](qsizetype index) { return makeRow(index); });
     box->addWidget(m_list);
@@ -115,7 +116,7 @@ bool ReadyContent::showStates(const QList<bool> &granted, const Reasons &reasons
     if (!changes.any())
         return showInstruction();
     if (m_states.grantedCount() != countBefore)
-        m_header.progress->setText(progressText(m_states.grantedCount(), m_states.count()));
+        m_header->showCount(m_states.grantedCount(), m_states.count());
     // The focused button's row, when that row is granted now.
     qsizetype focusedGranted = -1;
     for (const qsizetype index : changes.grants) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "KeloReady/FocusOrder.h"
-#include "KeloReady/ReadyHeader.h"
 #include "KeloReady/ReadyItem.h"
 #include "KeloReady/ReadyTexts.h"
 #include "KeloReady/ShownStates.h"
@@ -13,6 +12,7 @@
 
 #include <optional>
 
+class ReadyHeader;
 class ReadyRow;
 class RowList;
 class WrappingLabel;
@@ -102,7 +102,7 @@ private:
     ShownStates m_states;
     QString m_appName;
     WrappingLabel *m_instruction = nullptr;
-    ReadyHeader m_header;
+    ReadyHeader *m_header = nullptr;
     RowList *m_list = nullptr;
     // Made with the list.
     std::optional<FocusOrder> m_focus;
