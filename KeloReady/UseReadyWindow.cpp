@@ -191,7 +191,7 @@ void UseReadyWindow::tick()
     const QList<bool> granted = ReadyContent::grantsOf(m_items);
     m_shownVersion = version;
     m_shownGrants = granted;
-    if (std::all_of(granted.begin(), granted.end(), [](bool ok) { return ok; })) {
+    if (!granted.contains(false)) {
         close();
         if (onAllDone)
             onAllDone();
