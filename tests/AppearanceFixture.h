@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <map>
 
 namespace appearance {
@@ -226,7 +225,7 @@ struct InkedPart {
 
 // Each part's edges in `at2` must be far less soft than in `at1`: drawn
 // anew at ratio 2, not a ratio-1 picture enlarged.
-inline void verifySharperAtTwice(const Picture &at1, const Picture &at2, std::initializer_list<InkedPart> parts)
+inline void verifySharperAtTwice(const Picture &at1, const Picture &at2, const QList<InkedPart> &parts)
 {
     for (const InkedPart &part : parts) {
         const qreal soft1 = at1.softness(at1.area(*part.widget), part.paper, part.ink);
@@ -236,6 +235,19 @@ inline void verifySharperAtTwice(const Picture &at1, const Picture &at2, std::in
                                                       .arg(soft1)
                                                       .arg(soft2)));
     }
+}
+
+// `window`, shown at pixel ratio 1, moved to the screen of ratio 2: every
+// widget keeps its place and size in points, and the edges of `parts` are
+// drawn anew, far less soft.
+inline void verifyCrispAndSameGeometryAtTwice(QWidget &window, const QList<InkedPart> &parts)
+{
+    const auto pointsAt1 = geometries(window);
+    const Picture at1 = capture(window);
+    QVERIFY(moveToScreen(window, 2));
+    QCOMPARE(geometries(window), pointsAt1);
+    const Picture at2 = capture(window);
+    verifySharperAtTwice(at1, at2, parts);
 }
 
 // Points the off-screen platform at two screens: pixel ratio 1 (the

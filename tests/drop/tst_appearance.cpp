@@ -215,15 +215,9 @@ private slots:
         appearance::switchPalette(appearance::palette(dark));
         Picker picker(1);
         QVERIFY(picker.placed);
-        const auto pointsAt1 = appearance::geometries(picker.window());
-        const Picture at1 = appearance::capture(picker.window());
-        QVERIFY(appearance::moveToScreen(picker.window(), 2));
-        QCOMPARE(appearance::geometries(picker.window()), pointsAt1);
-        const Picture at2 = appearance::capture(picker.window());
-
         const QColor window = QApplication::palette().color(QPalette::Window);
         const QColor fill = zoneFill(false, window);
-        appearance::verifySharperAtTwice(at1, at2, {
+        appearance::verifyCrispAndSameGeometryAtTwice(picker.window(), {
             {"heading", &picker.label("heading"), window, over(systemColor(SystemColor::Label), window)},
             {"main", picker.dropView().mainLabel(), fill, over(systemColor(SystemColor::Label), fill)},
             {"symbol", picker.dropView().icon(), fill, over(systemColor(SystemColor::SecondaryLabel), fill)},

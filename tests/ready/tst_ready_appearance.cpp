@@ -157,15 +157,9 @@ private slots:
         appearance::switchPalette(appearance::palette(dark));
         Ready ready(1);
         QVERIFY(ready.placed);
-        const auto pointsAt1 = appearance::geometries(ready.window());
-        const Picture at1 = appearance::capture(ready.window());
-        QVERIFY(appearance::moveToScreen(ready.window(), 2));
-        QCOMPARE(appearance::geometries(ready.window()), pointsAt1);
-        const Picture at2 = appearance::capture(ready.window());
-
         const QColor window = QApplication::palette().color(QPalette::Window);
         const QColor box = over(systemColor(SystemColor::ControlBackground), window);
-        appearance::verifySharperAtTwice(at1, at2, {
+        appearance::verifyCrispAndSameGeometryAtTwice(ready.window(), {
             {"heading", &ready.named("heading"), window, over(systemColor(SystemColor::Label), window)},
             {"name", &ready.named("name"), box, over(systemColor(SystemColor::Label), box)},
             {"green mark", &ready.mark(true), box, systemColor(SystemColor::Green)},
