@@ -1,3 +1,4 @@
+#include "KeloReady/Timing.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "platform/desktop/ActivationWatcher.h"
 #include "platform/desktop/SettingsOpener.h"
@@ -111,6 +112,7 @@ private slots:
     void showFloatsAtTheTopRight();
     void tickRefreshesAndFinishesOnTheFirstAllGrantedTick();
     void ticksAskAgainOnlyWhenTheAnswersMoved();
+    void theProgramsOwnTiming();
     void activationsArriveUnderTheSettingsId_data();
     void activationsArriveUnderTheSettingsId();
     void activationsBringTheWindowBack_data();
@@ -616,6 +618,27 @@ void TestReadyWindow::ticksAskAgainOnlyWhenTheAnswersMoved()
     ++version;
     QTRY_COMPARE(labelNamed(*window, u"progress"_qs)->text(), u"1 / 2"_qs);
     QCOMPARE(buttonRows(*window), QList<qlonglong>{0});
+}
+
+// The timing the program runs with (main hands in Timing{}): the re-check
+// rests a second between passes, the window ticks once a second, and the
+// program ends ten minutes after launch. The other tests hand in their own.
+void TestReadyWindow::theProgramsOwnTiming()
+{
+    const Timing timing;
+    QCOMPARE(timing.recheck.count(), 1000);
+    QCOMPARE(timing.tick.count(), 1000);
+    QCOMPARE(timing.limit.count(), 600'000);
+    QCOMPARE(TIME_LIMIT.count(), 600'000);
+
+    // A window given no interval ticks as the program's does.
+    auto grants = std::make_shared<Grants>(Grants{{false}});
+    UseReadyWindow ready(u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, makeItems(grants), u"安心の一行"_qs);
+    ready.show();
+    QVERIFY(ready.ticking());
+    const QList<QTimer *> timers = ready.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(timers.size(), 1);
+    QCOMPARE(timers.first()->interval(), 1000);
 }
 
 void TestReadyWindow::activationsArriveUnderTheSettingsId_data()
