@@ -8,6 +8,8 @@
 #include "platform/desktop/Desktop.h"
 #include "platform/desktop/FolderChooser.h"
 #include "platform/drawing/Colors.h"
+#include "platform/drawing/Fonts.h"
+#include "platform/drawing/TextLabel.h"
 #include "platform/windows/Fronting.h"
 #include "platform/windows/Placement.h"
 #include "platform/windows/Windows.h"
@@ -45,18 +47,6 @@ App::App(platform::Desktop &desktop)
 
 App::~App() = default;
 
-QLabel *App::label(const QString &text, qreal size, FontWeight weight, bool gray)
-{
-    auto *label = new QLabel(text);
-    label->setFont(platform::systemFont(size, weight));
-    platform::setTextColor(*label, gray ? SystemColor::SecondaryLabel : SystemColor::Label);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    // The window takes the size of its texts, so a label never needs to wrap;
-    // line breaks in the text still start new lines.
-    label->setWordWrap(false);
-    return label;
-}
-
 void App::applicationDidFinishLaunching()
 {
     m_window = std::make_unique<QWidget>();
@@ -64,19 +54,25 @@ void App::applicationDidFinishLaunching()
     platform::makeTitledClosableWindow(window, APP_NAME);
     platform::onWindowWillClose(window, [this] { windowWillClose(); });
 
-    QLabel *heading = label(QStringLiteral("画像の見えない記録（メタデータ）を消します"), 16, FontWeight::Bold);
-    heading->setObjectName(QStringLiteral("heading"));
+    // The labels are centred and keep QLabel's own lines: the window takes
+    // the size of its texts, so a label never needs to wrap; line breaks in
+    // the text still start new lines.
+    QLabel *heading = platform::textLabel(QStringLiteral("heading"), QStringLiteral("画像の見えない記録（メタデータ）を消します"),
+                                          16, FontWeight::Bold, SystemColor::Label);
+    heading->setAlignment(Qt::AlignCenter);
     m_dropView = new DropView;
     m_dropView->setFixedHeight(150);
     connect(m_dropView, &DropView::urlsDropped, this, [this](const QList<QUrl> &urls) { handOff(urls); });
-    QLabel *orLabel = label(QStringLiteral("または"), 12, FontWeight::Regular, true);
-    orLabel->setObjectName(QStringLiteral("or"));
+    QLabel *orLabel = platform::textLabel(QStringLiteral("or"), QStringLiteral("または"), 12, FontWeight::Regular,
+                                          SystemColor::SecondaryLabel);
+    orLabel->setAlignment(Qt::AlignCenter);
     m_folderButton = new QPushButton(QStringLiteral("フォルダを選ぶ…"));
     m_folderButton->setFont(platform::systemFont(13));
     m_folderButton->setMinimumHeight(30);
     connect(m_folderButton, &QPushButton::clicked, this, &App::chooseFolder);
-    QLabel *note = label(NoteText, 11, FontWeight::Regular, true);
-    note->setObjectName(QStringLiteral("note"));
+    QLabel *note =
+        platform::textLabel(QStringLiteral("note"), NoteText, 11, FontWeight::Regular, SystemColor::SecondaryLabel);
+    note->setAlignment(Qt::AlignCenter);
     // The chooser's message takes its place for a while: the window keeps
     // its size.
     note->setMinimumSize(note->sizeHint());

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/drawing/Fonts.h"
-
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -33,11 +31,6 @@ public:
 
     // Builds the picker window and shows it in front of other applications.
     void applicationDidFinishLaunching();
-
-    // A centred label in the system font; `gray` gives it the secondary
-    // label colour.
-    static QLabel *label(const QString &text, qreal size, platform::FontWeight weight = platform::FontWeight::Regular,
-                         bool gray = false);
 
     // Puts up the folder chooser attached to the window.
     void chooseFolder();

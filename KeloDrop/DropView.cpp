@@ -5,6 +5,7 @@
 #include "platform/drawing/Colors.h"
 #include "platform/drawing/Fonts.h"
 #include "platform/drawing/Symbols.h"
+#include "platform/drawing/TextLabel.h"
 #include "platform/windows/Accessibility.h"
 
 #include <QDragEnterEvent>
@@ -18,27 +19,16 @@
 using platform::SystemColor;
 using platform::systemColor;
 
-namespace {
-
-QLabel *textLabel(const QString &text, const QFont &font, SystemColor color, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setFont(font);
-    platform::setTextColor(*label, color);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-} // namespace
-
 DropView::DropView(QWidget *parent)
     : QWidget(parent)
     , m_icon(new QLabel(this))
-    , m_main(textLabel(QStringLiteral("ここに画像かフォルダをドラッグしてください"),
-                       platform::systemFont(15, platform::FontWeight::Semibold), SystemColor::Label, this))
-    , m_sub(textLabel(QStringLiteral("PNG・JPG・WebP（いくつでもまとめてドラッグできます）"), platform::systemFont(12),
-                      SystemColor::SecondaryLabel, this))
+    , m_main(platform::textLabel(QString(), QStringLiteral("ここに画像かフォルダをドラッグしてください"), 15,
+                                 platform::FontWeight::Semibold, SystemColor::Label, this))
+    , m_sub(platform::textLabel(QString(), QStringLiteral("PNG・JPG・WebP（いくつでもまとめてドラッグできます）"), 12,
+                                platform::FontWeight::Regular, SystemColor::SecondaryLabel, this))
 {
+    m_main->setAlignment(Qt::AlignCenter);
+    m_sub->setAlignment(Qt::AlignCenter);
     setAcceptDrops(true);
     // To a screen reader the zone is one group named and described by its
     // two lines; there is no drop target role to give it.

@@ -1,20 +1,15 @@
 #pragma once
 
-#include "platform/drawing/Colors.h"
-#include "platform/drawing/Fonts.h"
-
 #include <QMargins>
 #include <QString>
 #include <QWidget>
 
 class WrappingLabel;
 
-// What the readiness content is built of: its labels, and the boxes that
-// stack its parts.
+// What the readiness content is built of: its small print, and the boxes
+// that stack its parts. Its other labels are platform::textLabel's, made
+// as WrappingLabel.
 
-// A label named `name`, in the given size, weight and colour.
-WrappingLabel *textLabel(const QString &name, const QString &text, qreal size, platform::FontWeight weight,
-                         platform::SystemColor color);
 // A secondary-coloured regular label: most of the window's small print.
 WrappingLabel *smallPrint(const QString &name, const QString &text);
 

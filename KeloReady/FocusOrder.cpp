@@ -1,12 +1,13 @@
 #include "KeloReady/FocusOrder.h"
 
+#include "KeloReady/ReadyRow.h"
 #include "KeloReady/RowList.h"
 
 #include <QApplication>
 #include <QPushButton>
 
-FocusOrder::FocusOrder(QWidget &content, const ShownStates &states, const MadeRows &rows, RowList &list)
-    : m_content(content), m_states(states), m_rows(rows), m_list(list)
+FocusOrder::FocusOrder(QWidget &content, const ShownStates &states, RowList &list)
+    : m_content(content), m_states(states), m_list(list)
 {
     QObject::connect(qApp, &QApplication::focusChanged, &content, [list = &list](QWidget *, QWidget *now) {
         if (const qsizetype index = list->indexOf(now); index >= 0)
@@ -27,8 +28,8 @@ qsizetype FocusOrder::nextMissing(qsizetype from, bool forward) const
 
 void FocusOrder::focusMissing(qsizetype index, Qt::FocusReason reason)
 {
-    m_list.showRow(index);
-    if (QPushButton *target = buttonOf(m_rows, index))
+    const ReadyRow *row = m_list.showRow(index);
+    if (QPushButton *target = row ? row->button() : nullptr)
         target->setFocus(reason);
 }
 
@@ -56,28 +57,4 @@ bool FocusOrder::step(bool forward)
     if (to >= 0)
         focusMissing(to, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
-}
-
-void FocusOrder::placeInTabOrder(QPushButton &button, qsizetype index) const
-{
-    QPushButton *before = nullptr;
-    QPushButton *after = nullptr;
-    qsizetype beforeIndex = -1;
-    qsizetype afterIndex = m_states.count();
-    for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
-        QPushButton *other = row->button();
-        if (!other || row.key() == index)
-            continue;
-        if (row.key() < index && row.key() > beforeIndex) {
-            beforeIndex = row.key();
-            before = other;
-        } else if (row.key() > index && row.key() < afterIndex) {
-            afterIndex = row.key();
-            after = other;
-        }
-    }
-    if (before)
-        QWidget::setTabOrder(before, &button);
-    else if (after)
-        QWidget::setTabOrder(&button, after);
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "KeloReady/ReadyRow.h"
 #include "KeloReady/ShownStates.h"
 
 #include <Qt>
 
-class QPushButton;
 class QWidget;
 class RowList;
 
@@ -16,9 +14,9 @@ class RowList;
 // row handing it on, is scrolled into view with its whole row.
 class FocusOrder {
 public:
-    // The order through `list` of `content`, whose rows made now are
-    // `rows`, for the states `states`; all four outlive it.
-    FocusOrder(QWidget &content, const ShownStates &states, const MadeRows &rows, RowList &list);
+    // The order through `list` of `content`, for the states `states`; all
+    // three outlive it.
+    FocusOrder(QWidget &content, const ShownStates &states, RowList &list);
 
     // Tab (Shift+Tab when not `forward`) from the focused widget. False
     // when the focus is not in the list.
@@ -30,9 +28,6 @@ public:
     // From row `after`, whose button goes, on to the next missing item's,
     // and round to the first, as Tab goes.
     void focusNextMissing(qsizetype after);
-    // Puts `button`, new in row `index`, in the keyboard's order of the
-    // list, not after the last button.
-    void placeInTabOrder(QPushButton &button, qsizetype index) const;
 
 private:
     // The next missing item after `from` (before it when not `forward`),
@@ -42,6 +37,5 @@ private:
 
     QWidget &m_content;
     const ShownStates &m_states;
-    const MadeRows &m_rows;
     RowList &m_list;
 };

@@ -1,8 +1,9 @@
 #include "KeloReady/ReadyContent.h"
 
 #include "KeloReady/ContentPieces.h"
+#include "KeloReady/ReadyHeader.h"
+#include "KeloReady/ReadyRow.h"
 #include "KeloReady/RowList.h"
-#include "KeloReady/StatusMark.h"
 #include "KeloReady/WrappingLabel.h"
 
 #include <QEvent>
@@ -29,6 +30,9 @@ ReadyContent::Reasons ReadyContent::reasonsOf(const QList<ReadyItem> &items, con
         std::optional<platform::AccessReason> reason;
         if (!granted.value(i, true) && items.at(i).tellsWhyMissing()) {
             reason = items.at(i).whyMissing();
+            // The grant was read first: a folder that became listable
+            // between the two asks answers None. That is no reason to show;
+            // the next tick reads it granted.
             if (reason && reason->block == platform::AccessBlock::None)
                 reason.reset();
         }
@@ -46,11 +50,9 @@ QList<bool> ReadyContent::grantsOf(const QList<ReadyItem> &items)
     return granted;
 }
 
-ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &items, int width, ButtonMade onButton,
-                           QWidget *parent)
+ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &items, int width, QWidget *parent)
     : QWidget(parent)
     , m_items(items)
-    , m_onButton(std::move(onButton))
     , m_states(statesOf(items))
     , m_appName(texts.appName)
 {
@@ -58,21 +60,12 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
     setFixedWidth(width);
     // Children without an alignment span the width inside the side insets.
     auto *box = stack<QVBoxLayout>(*this, 12, QMargins(SideInset, 16, SideInset, 18));
-    m_header = makeHeader(texts, items, m_states.grantedCount());
-    box->addWidget(m_header.widget);
+    m_header = new ReadyHeader(texts, items, m_states.grantedCount());
+    box->addWidget(m_header);
 
-    m_list = new RowList(
-        items.size(), width - 2 * SideInset,
-        [this](qsizetype index) {
-            QWidget *control = makeControl(index);
-            const ReadyRow made =
-                makeRow(m_items.at(index), m_states.granted(index), m_states.shownReason(index), control);
-            m_rows.insert(index, made);
-            return made.row;
-        },
-        [this](qsizetype index) { m_rows.remove(index); });
+    m_list = new RowList(items.size(), width - 2 * SideInset, [this](qsizetype index) { return makeRow(index); });
     box->addWidget(m_list);
-    m_focus.emplace(*this, m_states, m_rows, *m_list);
+    m_focus.emplace(*this, m_states, *m_list);
 
     m_instruction = smallPrint(QStringLiteral("instruction"), QString());
     showInstruction();
@@ -80,17 +73,11 @@ ReadyContent::ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &item
     box->addWidget(smallPrint(QStringLiteral("safeLine"), safeLineText(texts.safeLine)));
 }
 
-QWidget *ReadyContent::makeControl(qsizetype index)
+ReadyRow *ReadyContent::makeRow(qsizetype index)
 {
-    QWidget *control = makeRowControl(index, m_states.granted(index), m_states.shownReason(index));
-    if (auto *button = qobject_cast<QPushButton *>(control); button && m_onButton)
-        m_onButton(*button);
-    return control;
-}
-
-QPushButton *ReadyContent::button(qsizetype index) const
-{
-    return buttonOf(m_rows, index);
+    auto *row = new ReadyRow(m_items.at(index), m_states.granted(index), m_states.shownReason(index));
+    connect(row, &ReadyRow::openPressed, this, [this, index] { emit openPressed(index); });
+    return row;
 }
 
 std::optional<platform::AccessReason> ReadyContent::shownReason(qsizetype index) const
@@ -101,29 +88,13 @@ std::optional<platform::AccessReason> ReadyContent::shownReason(qsizetype index)
 void ReadyContent::showReasonChange(qsizetype index)
 {
     // A row not made shows its reason when it is made.
-    const auto found = m_rows.find(index);
-    if (found == m_rows.end())
+    const ReadyRow *row = m_list->row(index);
+    if (!row)
         return;
-    QWidget *control = found->control;
-    found->showReason(m_items.at(index).why(), m_states.shownReason(index));
-    auto *button = qobject_cast<QPushButton *>(control);
-    const QString text = buttonText(m_states.shownReason(index));
-    if (button && !text.isEmpty()) {
-        // The same button, so that its focus and place stay.
-        if (button->text() != text)
-            button->setText(text);
-        m_list->rowChanged(index);
-        return;
-    }
-    if (!button && text.isEmpty()) {
-        m_list->rowChanged(index);
-        return;
-    }
-    if (control->hasFocus())
+    if (const QPushButton *going = row->button();
+        going && going->hasFocus() && buttonText(m_states.shownReason(index)).isEmpty())
         m_focus->focusNextMissing(index);
-    // Moving the focus may have scrolled the row out of the list.
-    if (m_rows.contains(index))
-        showRow(index);
+    showRow(index);
 }
 
 bool ReadyContent::showInstruction()
@@ -136,11 +107,6 @@ bool ReadyContent::showInstruction()
     return true;
 }
 
-bool ReadyContent::showGrants(const QList<bool> &granted)
-{
-    return showStates(granted, {});
-}
-
 bool ReadyContent::showStates(const QList<bool> &granted, const Reasons &reasons)
 {
     const qsizetype countBefore = m_states.grantedCount();
@@ -150,28 +116,26 @@ bool ReadyContent::showStates(const QList<bool> &granted, const Reasons &reasons
     if (!changes.any())
         return showInstruction();
     if (m_states.grantedCount() != countBefore)
-        m_header.progress->setText(progressText(m_states.grantedCount(), m_states.count()));
+        m_header->showCount(m_states.grantedCount(), m_states.count());
     // The focused button's row, when that row is granted now.
     qsizetype focusedGranted = -1;
     for (const qsizetype index : changes.grants) {
         if (!m_states.granted(index))
             continue;
-        if (QPushButton *focused = button(index); focused && focused->hasFocus())
+        const ReadyRow *row = m_list->row(index);
+        if (const QPushButton *focused = row ? row->button() : nullptr; focused && focused->hasFocus())
             focusedGranted = index;
     }
     if (focusedGranted >= 0)
         m_focus->focusNextMissing(focusedGranted);
     // Rows not made show the state when they are made.
     QList<qsizetype> changed;
-    for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
-        if (m_states.granted(row.key()) != row->mark->granted())
-            changed.append(row.key());
+    for (const qsizetype index : m_list->madeRows()) {
+        if (m_states.granted(index) != m_list->row(index)->granted())
+            changed.append(index);
     }
-    for (const qsizetype index : changed) {
-        // Showing one row may scroll another out of the list.
-        if (m_rows.contains(index))
-            showRow(index);
-    }
+    for (const qsizetype index : changed)
+        showRow(index);
     for (const qsizetype index : changes.reasons) {
         if (!m_states.granted(index) && !changed.contains(index))
             showReasonChange(index);
@@ -196,13 +160,12 @@ bool ReadyContent::focusNextPrevChild(bool next)
 
 void ReadyContent::showRow(qsizetype index)
 {
-    ReadyRow &row = m_rows[index];
-    row.mark->setGranted(m_states.granted(index));
-    QWidget *control = makeControl(index);
-    if (auto *made = qobject_cast<QPushButton *>(control))
-        m_focus->placeInTabOrder(*made, index);
-    row.replaceControl(control);
-    row.showReason(m_items.at(index).why(), m_states.shownReason(index));
+    // Showing one row may have scrolled this one out of the list, and so
+    // may moving the focus.
+    ReadyRow *row = m_list->row(index);
+    if (!row)
+        return;
+    row->show(m_states.granted(index), m_states.shownReason(index));
     m_list->rowChanged(index);
 }
 

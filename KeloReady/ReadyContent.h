@@ -1,9 +1,7 @@
 #pragma once
 
 #include "KeloReady/FocusOrder.h"
-#include "KeloReady/ReadyHeader.h"
 #include "KeloReady/ReadyItem.h"
-#include "KeloReady/ReadyRow.h"
 #include "KeloReady/ReadyTexts.h"
 #include "KeloReady/ShownStates.h"
 #include "platform/files/AccessBlock.h"
@@ -12,10 +10,10 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
-class QPushButton;
+class ReadyHeader;
+class ReadyRow;
 class RowList;
 class WrappingLabel;
 
@@ -24,15 +22,15 @@ class WrappingLabel;
 // between rows) and, for every missing item, why it is missing where the
 // item tells, and a button to the place where that is changed (the
 // settings page where it tells no reason; none where nothing this user can
-// open changes it), tagged with the item's index in its "tag" property;
-// the instruction for the places the buttons open, and the reassurance
-// line. The list scrolls inside the content when the content
+// open changes it), whose press the content tells (openPressed) with the
+// item's index; the instruction for the places the buttons open, and the
+// reassurance line. The list scrolls inside the content when the content
 // is given less height than it needs; nothing else does.
 //
 // Made once for the grant state the items report then; later states are
 // shown in place, row by row, so that what did not change stays the same
-// widgets (and the same objects to a screen reader). Rows are made as
-// widgets only while in view (RowList); Tab, and a granted row handing on
+// widgets (and the same objects to a screen reader). Rows are made only
+// while in view, and held by the list (RowList); Tab, and a granted row handing on
 // the focus, bring the next missing item's row into view and make it.
 //
 // The content puts together its parts: the header (ReadyHeader), the rows
@@ -46,45 +44,42 @@ public:
     // The inset of the content from the window's sides.
     static constexpr int SideInset = 20;
 
-    using ButtonMade = std::function<void(QPushButton &)>;
     using Reasons = ShownStates::Reasons;
 
-    // The content is `width` wide. `onButton` is called for each settings
-    // button made, now and later.
-    ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &items, int width, ButtonMade onButton,
-                 QWidget *parent = nullptr);
+    // The content is `width` wide.
+    ReadyContent(const ReadyTexts &texts, const QList<ReadyItem> &items, int width, QWidget *parent = nullptr);
 
     // The grant state of every item, asked now, in item order.
     static QList<bool> grantsOf(const QList<ReadyItem> &items);
     // Why each item that `granted` marks missing is missing, asked now.
     static Reasons reasonsOf(const QList<ReadyItem> &items, const QList<bool> &granted);
 
-    // Shows `granted` (one entry per item): changes the rows whose state
-    // differs from the one shown and the count when it differs, and leaves
-    // every other widget alone. A focused button whose row is granted hands
-    // the focus to the next missing item's button. Returns true when
+    // Shows `granted` (one entry per item) and `reasons`: changes the rows
+    // whose state differs from the one shown and the count when it
+    // differs, and leaves every other widget alone. A focused button whose
+    // row is granted hands the focus to the next missing item's button. A
+    // missing row whose reason changed says the new one, and its button
+    // what it opens now, in place; a reason not known at the moment (none
+    // given) leaves the one shown. The instruction follows what the places
+    // opened offer now, also when nothing else changed. Returns true when
     // anything changed.
-    bool showGrants(const QList<bool> &granted);
-    // The same, and the reasons: a missing row whose reason changed says
-    // the new one, and its button what it opens now, in place. A reason
-    // not known at the moment leaves the one shown. The instruction follows
-    // what the places opened offer now, also when nothing else changed.
     bool showStates(const QList<bool> &granted, const Reasons &reasons);
     const QList<bool> &shownGrants() const { return m_states.grants(); }
 
     // The reason row `index` shows; empty while it shows none.
     std::optional<platform::AccessReason> shownReason(qsizetype index) const;
 
-    // The settings button of item `index`, while the item is missing and
-    // its row is made.
-    QPushButton *button(qsizetype index) const;
-    // The scrolling list of rows.
+    // The scrolling list of rows, which holds the rows made.
     RowList *list() const { return m_list; }
 
     // Gives the content at most `limit` in height: the list takes what
     // the rest leaves and scrolls when its rows need more. Returns the
     // content's height.
     int fitHeight(int limit);
+
+signals:
+    // The settings button of item `index` was pressed.
+    void openPressed(qsizetype index);
 
 protected:
     // Tab and Shift+Tab in the list, and the window's activation, go to
@@ -93,22 +88,21 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    // The control of item `index`'s row for the state shown now.
-    QWidget *makeControl(qsizetype index);
-    // The row of item `index` for the state shown now, in place.
+    // Row `index` for the state shown now.
+    ReadyRow *makeRow(qsizetype index);
+    // Row `index`, where it is made, for the state shown now, in place.
     void showRow(qsizetype index);
-    // The row's reason and its control for the reason now known.
+    // The same for a missing row whose reason changed: where its button
+    // goes, the focus on it first goes on to the next missing item's.
     void showReasonChange(qsizetype index);
     // Sets the instruction where its text changed; true when it did.
     bool showInstruction();
 
     QList<ReadyItem> m_items;
-    ButtonMade m_onButton;
     ShownStates m_states;
     QString m_appName;
     WrappingLabel *m_instruction = nullptr;
-    MadeRows m_rows;
-    ReadyHeader m_header;
+    ReadyHeader *m_header = nullptr;
     RowList *m_list = nullptr;
     // Made with the list.
     std::optional<FocusOrder> m_focus;

@@ -3,6 +3,7 @@
 #include "KeloReady/ContentPieces.h"
 #include "KeloReady/WrappingLabel.h"
 #include "platform/drawing/ApplicationIcon.h"
+#include "platform/drawing/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +31,8 @@ QWidget *iconView(const QString &appName)
 
 } // namespace
 
-ReadyHeader makeHeader(const ReadyTexts &texts, const QList<ReadyItem> &items, qsizetype granted)
+ReadyHeader::ReadyHeader(const ReadyTexts &texts, const QList<ReadyItem> &items, qsizetype granted, QWidget *parent)
+    : QWidget(parent)
 {
     const qsizetype required = std::count_if(items.begin(), items.end(), [](const ReadyItem &item) {
         return !item.recommended();
@@ -39,19 +41,21 @@ ReadyHeader makeHeader(const ReadyTexts &texts, const QList<ReadyItem> &items, q
     auto *headingColumn = new QWidget;
     headingColumn->setObjectName(QStringLiteral("headingColumn"));
     auto *column = stack<QVBoxLayout>(*headingColumn, 2);
-    column->addWidget(textLabel(QStringLiteral("heading"), headingText(texts.appName), 14, FontWeight::Semibold,
-                                SystemColor::Label));
+    column->addWidget(platform::textLabel<WrappingLabel>(QStringLiteral("heading"), headingText(texts.appName), 14,
+                                                         FontWeight::Semibold, SystemColor::Label));
     column->addWidget(smallPrint(QStringLiteral("purpose"), purposeText(texts.purpose, required, items.size() - required)));
 
-    ReadyHeader header;
-    header.progress = smallPrint(QStringLiteral("progress"), progressText(granted, items.size()));
-    keepNaturalWidth(*header.progress);
+    m_progress = smallPrint(QStringLiteral("progress"), progressText(granted, items.size()));
+    keepNaturalWidth(*m_progress);
 
-    header.widget = new QWidget;
-    header.widget->setObjectName(QStringLiteral("header"));
-    auto *row = stack<QHBoxLayout>(*header.widget, 12);
+    setObjectName(QStringLiteral("header"));
+    auto *row = stack<QHBoxLayout>(*this, 12);
     row->addWidget(iconView(texts.appName), 0, Qt::AlignVCenter);
     row->addWidget(headingColumn, 1, Qt::AlignVCenter);
-    row->addWidget(header.progress, 0, Qt::AlignVCenter);
-    return header;
+    row->addWidget(m_progress, 0, Qt::AlignVCenter);
+}
+
+void ReadyHeader::showCount(qsizetype granted, qsizetype count)
+{
+    m_progress->setText(progressText(granted, count));
 }

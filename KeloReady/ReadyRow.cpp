@@ -5,6 +5,7 @@
 #include "KeloReady/ShownName.h"
 #include "KeloReady/StatusMark.h"
 #include "KeloReady/WrappingLabel.h"
+#include "platform/drawing/TextLabel.h"
 #include "platform/windows/Accessibility.h"
 
 #include <QHBoxLayout>
@@ -26,7 +27,8 @@ void mayBreakWords(WrappingLabel &label)
 
 QWidget *titleLine(const ReadyItem &item)
 {
-    WrappingLabel *name = textLabel(QStringLiteral("name"), shownName(item.name()), 13, FontWeight::Medium, SystemColor::Label);
+    auto *name = platform::textLabel<WrappingLabel>(QStringLiteral("name"), shownName(item.name()), 13,
+                                                    FontWeight::Medium, SystemColor::Label);
     mayBreakWords(*name);
     if (!item.recommended())
         return name;
@@ -36,50 +38,73 @@ QWidget *titleLine(const ReadyItem &item)
     // Box layouts have no baseline alignment; bottoms sit on one line, and
     // the two sizes' descents differ by a fraction of a point.
     box->addWidget(name, 0, Qt::AlignBottom);
-    box->addWidget(textLabel(QStringLiteral("badge"), RECOMMENDED_BADGE, 11, FontWeight::Bold, SystemColor::Accent), 0,
-                   Qt::AlignBottom);
+    box->addWidget(platform::textLabel<WrappingLabel>(QStringLiteral("badge"), RECOMMENDED_BADGE, 11, FontWeight::Bold,
+                                                      SystemColor::Accent),
+                   0, Qt::AlignBottom);
     box->addStretch(1);
     return line;
 }
 
 } // namespace
 
-ReadyRow makeRow(const ReadyItem &item, bool granted, const std::optional<platform::AccessReason> &reason,
-                 QWidget *control)
+ReadyRow::ReadyRow(const ReadyItem &item, bool granted, const std::optional<platform::AccessReason> &reason,
+                   QWidget *parent)
+    : QWidget(parent)
+    , m_why(item.why())
 {
-    auto *textColumn = new QWidget;
-    textColumn->setObjectName(QStringLiteral("textColumn"));
-    auto *column = stack<QVBoxLayout>(*textColumn, 1);
+    setObjectName(QStringLiteral("row"));
+    platform::setAccessibleRole(*this, QAccessible::Grouping);
+    setAccessibleName(item.name());
+    setAccessibleDescription(rowDescription(m_why, reason));
+
+    m_textColumn = new QWidget;
+    m_textColumn->setObjectName(QStringLiteral("textColumn"));
+    auto *column = stack<QVBoxLayout>(*m_textColumn, 1);
     column->addWidget(titleLine(item));
-    column->addWidget(smallPrint(QStringLiteral("why"), item.why()));
+    column->addWidget(smallPrint(QStringLiteral("why"), m_why));
 
     // Takes up the free width, which puts the action control at the right.
     auto *spacer = new QWidget;
     spacer->setObjectName(QStringLiteral("spacer"));
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 
-    ReadyRow made;
-    made.row = new QWidget;
-    made.row->setObjectName(QStringLiteral("row"));
-    // A screen reader names the row by its item; its status mark says
-    // whether the item is granted; its description why the item is needed
-    // and, while it is missing, why it is.
-    platform::setAccessibleRole(*made.row, QAccessible::Grouping);
-    made.row->setAccessibleName(item.name());
-    made.row->setAccessibleDescription(rowDescription(item.why(), reason));
-    made.mark = new StatusMark(granted);
-    made.control = control;
-    made.textColumn = textColumn;
-    auto *line = stack<QHBoxLayout>(*made.row, 10, QMargins(12, 10, 12, 10));
-    line->addWidget(made.mark, 0, Qt::AlignVCenter);
-    line->addWidget(textColumn, 0, Qt::AlignVCenter);
+    m_mark = new StatusMark(granted);
+    m_control = makeControl(granted, reason);
+    auto *line = stack<QHBoxLayout>(*this, 10, QMargins(12, 10, 12, 10));
+    line->addWidget(m_mark, 0, Qt::AlignVCenter);
+    line->addWidget(m_textColumn, 0, Qt::AlignVCenter);
     line->addWidget(spacer, 1);
-    line->addWidget(made.control, 0, Qt::AlignVCenter);
-    made.showReason(item.why(), reason);
-    return made;
+    line->addWidget(m_control, 0, Qt::AlignVCenter);
+    showReason(reason);
 }
 
-QWidget *makeRowControl(qsizetype index, bool granted, const std::optional<platform::AccessReason> &reason)
+bool ReadyRow::granted() const
+{
+    return m_mark->granted();
+}
+
+QPushButton *ReadyRow::button() const
+{
+    return qobject_cast<QPushButton *>(m_control);
+}
+
+void ReadyRow::show(bool granted, const std::optional<platform::AccessReason> &reason)
+{
+    const QString words = granted ? QString() : buttonText(reason);
+    QPushButton *shown = button();
+    if (granted == this->granted() && (shown != nullptr) == !words.isEmpty()) {
+        // The same control: the row's new words first, then its button's.
+        showReason(reason);
+        if (shown && shown->text() != words)
+            shown->setText(words);
+        return;
+    }
+    m_mark->setGranted(granted);
+    replaceControl(makeControl(granted, reason));
+    showReason(reason);
+}
+
+QWidget *ReadyRow::makeControl(bool granted, const std::optional<platform::AccessReason> &reason)
 {
     QWidget *control = nullptr;
     if (granted) {
@@ -92,56 +117,45 @@ QWidget *makeRowControl(qsizetype index, bool granted, const std::optional<platf
     } else {
         auto *button = new QPushButton(text);
         button->setObjectName(QStringLiteral("openSettings"));
-        button->setProperty("tag", index);
         // The small control size.
         button->setFont(platform::systemFont(11));
         button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, &ReadyRow::openPressed);
         control = button;
     }
     keepNaturalWidth(*control);
     return control;
 }
 
-QPushButton *ReadyRow::button() const
+void ReadyRow::showReason(const std::optional<platform::AccessReason> &reason)
 {
-    return qobject_cast<QPushButton *>(control);
-}
-
-QPushButton *buttonOf(const MadeRows &rows, qsizetype index)
-{
-    const auto found = rows.constFind(index);
-    return found == rows.constEnd() ? nullptr : found->button();
-}
-
-void ReadyRow::showReason(const QString &why, const std::optional<platform::AccessReason> &shown)
-{
-    const QString text = shown ? reasonText(*shown) : QString();
+    const QString text = reason ? reasonText(*reason) : QString();
     if (text.isEmpty()) {
-        if (reason && !reason->isHidden())
-            reason->hide();
-    } else if (!reason) {
-        reason = smallPrint(QStringLiteral("reason"), text);
-        mayBreakWords(*reason);
-        textColumn->layout()->addWidget(reason);
+        if (m_reason && !m_reason->isHidden())
+            m_reason->hide();
+    } else if (!m_reason) {
+        m_reason = smallPrint(QStringLiteral("reason"), text);
+        mayBreakWords(*m_reason);
+        m_textColumn->layout()->addWidget(m_reason);
         // In a row on screen, now rather than on the layout's next turn.
-        if (row->isVisible())
-            reason->show();
+        if (isVisible())
+            m_reason->show();
     } else {
-        if (reason->text() != text)
-            reason->setText(text);
-        if (reason->isHidden())
-            reason->show();
+        if (m_reason->text() != text)
+            m_reason->setText(text);
+        if (m_reason->isHidden())
+            m_reason->show();
     }
-    if (const QString now = rowDescription(why, shown); row->accessibleDescription() != now)
-        row->setAccessibleDescription(now);
+    if (const QString now = rowDescription(m_why, reason); accessibleDescription() != now)
+        setAccessibleDescription(now);
 }
 
 void ReadyRow::replaceControl(QWidget *made)
 {
-    delete row->layout()->replaceWidget(control, made);
-    delete control;
-    control = made;
+    delete layout()->replaceWidget(m_control, made);
+    delete m_control;
+    m_control = made;
     // Now, rather than on the layout's next turn: the change is told in
     // one go.
-    control->show();
+    m_control->show();
 }

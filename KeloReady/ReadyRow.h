@@ -3,48 +3,58 @@
 #include "KeloReady/ReadyItem.h"
 #include "platform/files/AccessBlock.h"
 
-#include <QHash>
 #include <QString>
+#include <QWidget>
 
 #include <optional>
 
 class QPushButton;
-class QWidget;
 class StatusMark;
 class WrappingLabel;
 
-// One item's row of the list while it is made: the status mark, the text
-// column (the name, with the badge for a recommended item; why the item is
-// needed; why it is missing, where that is known) and the control at the
-// right. The list owns the widgets.
-struct ReadyRow {
-    QWidget *row = nullptr;
-    StatusMark *mark = nullptr;
-    QWidget *control = nullptr;
-    QWidget *textColumn = nullptr;
-    WrappingLabel *reason = nullptr; // made when a reason is first shown
+// One item's row of the readiness list: the status mark, the text column
+// (the name, with the badge for a recommended item; why the item is needed;
+// why it is missing, where that is known) and the control at the right:
+// while granted, the word for it; while missing, a button saying what it
+// opens for the reason shown, or none where nothing this user can open
+// changes it. A screen reader names the row by its item; its status mark
+// says whether the item is granted; its description why the item is needed
+// and, while it is missing, why it is.
+class ReadyRow : public QWidget {
+    Q_OBJECT
 
-    // The settings button, where the row has one.
+public:
+    // The row of `item`, granted or not, saying `reason` (empty while
+    // granted or not known).
+    ReadyRow(const ReadyItem &item, bool granted, const std::optional<platform::AccessReason> &reason,
+             QWidget *parent = nullptr);
+
+    // Shows the item granted or not, saying `reason`, changing only what
+    // differs: a button that still opens a place stays the same button,
+    // with its focus, and only its words follow the reason.
+    void show(bool granted, const std::optional<platform::AccessReason> &reason);
+    using QWidget::show;
+
+    bool granted() const;
+    // The settings button, while the row has one.
     QPushButton *button() const;
-    // Shows the reason `shown` (empty: none) under the item's `why` and in
-    // the row's description to a screen reader, changing only what differs.
-    void showReason(const QString &why, const std::optional<platform::AccessReason> &shown);
+
+signals:
+    // The settings button was pressed.
+    void openPressed();
+
+private:
+    QWidget *makeControl(bool granted, const std::optional<platform::AccessReason> &reason);
     // Puts `control` in the old control's place, and deletes that.
     void replaceControl(QWidget *control);
+    // Shows `reason` (empty: none) under the item's why and in the row's
+    // description to a screen reader.
+    void showReason(const std::optional<platform::AccessReason> &reason);
+
+    QString m_why;
+    StatusMark *m_mark = nullptr;
+    QWidget *m_textColumn = nullptr;
+    QWidget *m_control = nullptr;
+    // Made when a reason is first shown.
+    WrappingLabel *m_reason = nullptr;
 };
-
-// The rows made now, by item index.
-using MadeRows = QHash<qsizetype, ReadyRow>;
-// The settings button of row `index`, while the row is made and has one.
-QPushButton *buttonOf(const MadeRows &rows, qsizetype index);
-
-// The row of `item`, granted or not, saying `reason` (empty while granted
-// or not known), with `control` (makeRowControl) at the right.
-ReadyRow makeRow(const ReadyItem &item, bool granted, const std::optional<platform::AccessReason> &reason,
-                 QWidget *control);
-
-// The control of item `index`'s row: while granted, the word for it; while
-// missing, a button saying what it opens for `reason`, tagged with `index`
-// in its "tag" property, or none where nothing this user can open changes
-// it.
-QWidget *makeRowControl(qsizetype index, bool granted, const std::optional<platform::AccessReason> &reason);

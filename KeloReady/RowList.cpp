@@ -1,6 +1,7 @@
 #include "KeloReady/RowList.h"
 
 #include "KeloReady/ItemListBox.h"
+#include "KeloReady/ReadyRow.h"
 #include "platform/drawing/Colors.h"
 #include "platform/drawing/Separator.h"
 #include "platform/windows/Accessibility.h"
@@ -12,25 +13,24 @@
 
 namespace {
 
+// The hairline between two rows.
+constexpr int SeparatorHeight = 1;
+
 QWidget *separator(QWidget &parent)
 {
     QWidget *line = platform::makeSeparator(&parent);
     line->setObjectName(QStringLiteral("separator"));
     platform::setAccessibleRole(*line, QAccessible::Separator);
-    line->setFixedHeight(1);
+    line->setFixedHeight(SeparatorHeight);
     platform::setTextColor(*line, platform::SystemColor::Separator);
     return line;
 }
 
-// The hairline between two rows.
-constexpr int SeparatorHeight = 1;
-
 } // namespace
 
-RowList::RowList(qsizetype count, int width, MakeRow makeRow, DropRow dropRow, QWidget *parent)
+RowList::RowList(qsizetype count, int width, MakeRow makeRow, QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_makeRow(std::move(makeRow))
-    , m_dropRow(std::move(dropRow))
     , m_width(width)
     , m_rowWidth(width)
     , m_heights(size_t(count), -1)
@@ -58,7 +58,7 @@ ItemListBox *RowList::box() const
     return static_cast<ItemListBox *>(viewport());
 }
 
-QWidget *RowList::row(qsizetype index) const
+ReadyRow *RowList::row(qsizetype index) const
 {
     const auto found = m_made.find(index);
     return found == m_made.end() ? nullptr : found->second.row;
@@ -77,7 +77,16 @@ qsizetype RowList::indexOf(const QWidget *widget) const
     return -1;
 }
 
-int RowList::measure(QWidget &row) const
+QList<qsizetype> RowList::madeRows() const
+{
+    QList<qsizetype> indexes;
+    indexes.reserve(qsizetype(m_made.size()));
+    for (const auto &[index, made] : m_made)
+        indexes.append(index);
+    return indexes;
+}
+
+int RowList::measure(ReadyRow &row) const
 {
     return row.hasHeightForWidth() ? row.heightForWidth(m_rowWidth) : row.sizeHint().height();
 }
@@ -140,8 +149,6 @@ void RowList::drop(qsizetype index)
     const auto found = m_made.find(index);
     if (found == m_made.end())
         return;
-    if (m_dropRow)
-        m_dropRow(index);
     delete found->second.row;
     delete found->second.separator;
     m_made.erase(found);
@@ -166,7 +173,7 @@ void RowList::setRowWidth(int width)
 
 void RowList::rowChanged(qsizetype index)
 {
-    QWidget *widget = row(index);
+    ReadyRow *widget = row(index);
     if (!widget)
         return;
     const int height = measure(*widget);
@@ -293,7 +300,7 @@ void RowList::placeRows()
     box()->setSpan(-offset, total());
 }
 
-QWidget *RowList::showRow(qsizetype index)
+ReadyRow *RowList::showRow(qsizetype index)
 {
     if (index < 0 || index >= count())
         return nullptr;

@@ -1,47 +1,48 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QList>
 
 #include <functional>
 #include <map>
 #include <vector>
 
 class ItemListBox;
+class ReadyRow;
 
 // The scrolling list of the readiness window's rows, one hairline
 // separator between two rows. Only the rows in view are made as widgets
 // (and the one that holds the keyboard focus); rows are made as they
 // scroll into view and dropped as they leave it, so a list of any length
 // costs what its visible rows cost. A row never made counts as tall as the
-// first one made until it is made and measured.
+// first one made until it is made and measured. The list holds the rows
+// made: row() finds one by its item's index.
 //
 // The rows and separators are children of box(), in row order.
 class RowList : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    // Makes the widget of row `index`; the list owns it from then on.
-    using MakeRow = std::function<QWidget *(qsizetype index)>;
-    // Told just before the list deletes the widget of row `index`.
-    using DropRow = std::function<void(qsizetype index)>;
+    // Makes row `index`; the list owns it from then on.
+    using MakeRow = std::function<ReadyRow *(qsizetype index)>;
 
-    RowList(qsizetype count, int width, MakeRow makeRow, DropRow dropRow, QWidget *parent = nullptr);
+    RowList(qsizetype count, int width, MakeRow makeRow, QWidget *parent = nullptr);
     ~RowList() override;
 
     // The box the rows are drawn in: the list's viewport.
     ItemListBox *box() const;
 
     qsizetype count() const { return qsizetype(m_heights.size()); }
-    // The widget of row `index` while it is made; nullptr otherwise.
-    QWidget *row(qsizetype index) const;
+    // Row `index` while it is made; nullptr otherwise.
+    ReadyRow *row(qsizetype index) const;
     // The row that holds `widget` (or is it); -1 when none.
     qsizetype indexOf(const QWidget *widget) const;
-    // How many rows are made now.
-    qsizetype madeRows() const { return qsizetype(m_made.size()); }
+    // The rows made now, by index in order.
+    QList<qsizetype> madeRows() const;
 
     // Scrolls the least that brings all of row `index` into view (as much
-    // of it as the view can hold), making it. Returns its widget.
-    QWidget *showRow(qsizetype index);
+    // of it as the view can hold), making it. Returns the row.
+    ReadyRow *showRow(qsizetype index);
 
     // Measures row `index` again after its content changed.
     void rowChanged(qsizetype index);
@@ -57,12 +58,12 @@ protected:
 
 private:
     struct Made {
-        QWidget *row = nullptr;
+        ReadyRow *row = nullptr;
         QWidget *separator = nullptr;
     };
 
     int heightOf(qsizetype index) const;
-    int measure(QWidget &row) const;
+    int measure(ReadyRow &row) const;
     void ensureTops();
     // The first row whose bottom lies below `y`.
     qsizetype rowAt(int y);
@@ -75,7 +76,6 @@ private:
     void placeRows();
 
     MakeRow m_makeRow;
-    DropRow m_dropRow;
     int m_width;
     int m_rowWidth;
     // Measured heights; -1 for a row not measured yet.

@@ -8,7 +8,6 @@
 #include "platform/windows/Windows.h"
 
 #include <QEvent>
-#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -82,7 +81,10 @@ void UseReadyWindow::build()
         platform::makeTitledClosableWindow(*m_window, m_appName);
         // Fixed in size from the start: a window manager asked ahead how
         // thick its frame will be answers for a window that cannot be
-        // resized, as it is.
+        // resized, as it is. 220 is only the height it starts at, the
+        // program's first content size: fitToScreen gives the window its
+        // content's height before it is first shown, and the frame asked
+        // ahead (for a stand-in of this size) does not depend on it.
         m_window->setFixedSize(Width, 220);
         auto *layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -91,11 +93,8 @@ void UseReadyWindow::build()
         m_window->installEventFilter(this);
     }
 
-    auto *content = new ReadyContent({m_appName, m_purpose, m_safeLine}, m_items, Width, [this](QPushButton &button) {
-        connect(&button, &QPushButton::clicked, this, [this, pressed = &button] {
-            openSettings(pressed->property("tag").toLongLong());
-        });
-    });
+    auto *content = new ReadyContent({m_appName, m_purpose, m_safeLine}, m_items, Width);
+    connect(content, &ReadyContent::openPressed, this, &UseReadyWindow::openSettings);
     // No signal of the old tree is on the stack here (buttons only open
     // settings), so it can go at once.
     delete m_content;
@@ -193,7 +192,7 @@ void UseReadyWindow::tick()
     const QList<bool> granted = ReadyContent::grantsOf(m_items);
     m_shownVersion = version;
     m_shownGrants = granted;
-    if (std::all_of(granted.begin(), granted.end(), [](bool ok) { return ok; })) {
+    if (!granted.contains(false)) {
         close();
         if (onAllDone)
             onAllDone();

@@ -133,10 +133,10 @@ void BM_Tick(benchmark::State &state)
                                        QStringLiteral("settings:"), [i] { return i % 3 == 0; }));
         one.content = std::make_unique<ReadyContent>(
             ReadyTexts{QStringLiteral("Brindol"), QStringLiteral("画像のあるフォルダを開く"), QStringLiteral("安心")}, one.items,
-            UseReadyWindow::Width, ReadyContent::ButtonMade{});
+            UseReadyWindow::Width);
     }
     for (auto _ : state) {
-        if (one.content->showGrants(ReadyContent::grantsOf(one.items)))
+        if (one.content->showStates(ReadyContent::grantsOf(one.items), {}))
             state.SkipWithError("a tick without change changed the content");
     }
 }

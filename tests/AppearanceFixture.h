@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <map>
 
 namespace appearance {
@@ -226,7 +225,7 @@ struct InkedPart {
 
 // Each part's edges in `at2` must be far less soft than in `at1`: drawn
 // anew at ratio 2, not a ratio-1 picture enlarged.
-inline void verifySharperAtTwice(const Picture &at1, const Picture &at2, std::initializer_list<InkedPart> parts)
+inline void verifySharperAtTwice(const Picture &at1, const Picture &at2, const QList<InkedPart> &parts)
 {
     for (const InkedPart &part : parts) {
         const qreal soft1 = at1.softness(at1.area(*part.widget), part.paper, part.ink);

@@ -6,6 +6,7 @@
 #include "KeloDrop/DropView.h"
 #include "KeloTestMain.h"
 #include "WatchedPicker.h"
+#include "platform/drawing/Fonts.h"
 #include "tests/DrawnFaces.h"
 #include "tests/support/FakeDesktop.h"
 

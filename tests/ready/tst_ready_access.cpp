@@ -1,6 +1,7 @@
 #include "KeloReady/ReadyTexts.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "tests/support/FakeDesktop.h"
+#include "tests/ready/RowIndex.h"
 
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -86,12 +87,12 @@ platform::AccessReason reasonOf(platform::AccessBlock block)
     return reason;
 }
 
-// The tag of the settings button that has the keyboard focus; -1 when
+// The row of the settings button that has the keyboard focus; -1 when
 // nothing, or something else, has it.
-qlonglong focusedTag()
+qlonglong focusedRow()
 {
     const auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
-    return button ? button->property("tag").toLongLong() : -1;
+    return button ? rowIndexOf(button) : -1;
 }
 
 // Waits for `ticks` more ticks of a window over `grants`: each tick asks
@@ -275,7 +276,7 @@ void TestReadyAccess::ticksWithoutChangeSayNothing()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
-    QCOMPARE(focusedTag(), 2);
+    QCOMPARE(focusedRow(), 2);
     const QPointer<QWidget> focused = QApplication::focusWidget();
     QVERIFY(waitForTicks(grants, 1));
 
@@ -320,7 +321,7 @@ void TestReadyAccess::aGrantIsToldAndTheFocusStaysOrMovesOn()
     QVERIFY(QTest::qWaitForWindowActive(window));
     for (int i = 0; i < tabs; ++i)
         QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
-    QCOMPARE(focusedTag(), qlonglong(tabs));
+    QCOMPARE(focusedRow(), qlonglong(tabs));
     const QPointer<QWidget> focused = QApplication::focusWidget();
     const QWidget *progress = window->findChild<QWidget *>(u"progress"_qs);
     const QWidget *row = rowOf(*window, granted);
@@ -329,7 +330,7 @@ void TestReadyAccess::aGrantIsToldAndTheFocusStaysOrMovesOn()
     grants->granted[granted] = true;
     QVERIFY(waitForTicks(grants, 1));
     const QList<Told> told = heardOf(spy.take());
-    QCOMPARE(focusedTag(), focusAfter);
+    QCOMPARE(focusedRow(), focusAfter);
     QCOMPARE(QApplication::focusWidget() == focused.data(), sameButton);
 
     // The count and the granted row are told; nothing of the other rows,
@@ -369,7 +370,7 @@ void TestReadyAccess::aHeldKeyOutlastsTheTicks()
     QWidget *window = ready->window();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
-    QTRY_VERIFY(focusedTag() == 0);
+    QTRY_VERIFY(focusedRow() == 0);
 
     // Space goes down on the button and stays down for three ticks: the
     // button it went down on is still there to take the release.
@@ -410,7 +411,7 @@ void TestReadyAccess::aNewReasonIsToldAndNothingElse()
     QWidget *window = ready->window();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
-    QTRY_COMPARE(focusedTag(), 0);
+    QTRY_COMPARE(focusedRow(), 0);
     const QPointer<QWidget> focused = QApplication::focusWidget();
     const QWidget *row = rowOf(*window, 0);
     const QWidget *reason = row->findChild<QWidget *>(u"reason"_qs);

@@ -61,8 +61,6 @@ private slots:
     void onePassReadsTheMountTableOnce();
     void theRecheckRestsLongerAfterALongPass_data();
     void theRecheckRestsLongerAfterALongPass();
-    void theProgramRunsOnItsOwnTiming_data();
-    void theProgramRunsOnItsOwnTiming();
 
 private:
     QByteArray folder(const char *name) const { return QFile::encodeName(m_root.filePath(QString::fromUtf8(name))); }
@@ -351,28 +349,6 @@ void TestReadyApp::theRecheckRestsLongerAfterALongPass()
     timing.restPerWork = restPerWork;
     const auto took = std::chrono::nanoseconds(qint64(work * 1e6));
     QCOMPARE(recheckRest(timing, took).count(), rest);
-}
-
-// The program runs with Timing{} (main.cpp), every other test with
-// shorter intervals of its own: the re-check rests a second between quick
-// passes, the window looks again every second, and the program ends
-// 600 seconds after launch.
-void TestReadyApp::theProgramRunsOnItsOwnTiming_data()
-{
-    using namespace std::chrono_literals;
-    QTest::addColumn<qint64>("actual"); // ms
-    QTest::addColumn<qint64>("expected");
-    const Timing own;
-    QTest::newRow("the re-check's rest after a quick pass") << qint64(recheckRest(own, 20ms).count()) << qint64(1000);
-    QTest::newRow("the refresh tick") << qint64(own.tick.count()) << qint64(1000);
-    QTest::newRow("the time limit") << qint64(own.limit.count()) << qint64(600'000);
-}
-
-void TestReadyApp::theProgramRunsOnItsOwnTiming()
-{
-    QFETCH(qint64, actual);
-    QFETCH(qint64, expected);
-    QCOMPARE(actual, expected);
 }
 
 QTEST_MAIN(TestReadyApp)

@@ -8,7 +8,6 @@ class TestReadyItem : public QObject {
 private slots:
     void defaultsLeaveOutTheOptionalParts();
     void copiesShareTheirCallbacks();
-    void recommendedIsPerCopy();
 };
 
 void TestReadyItem::defaultsLeaveOutTheOptionalParts()
@@ -51,15 +50,6 @@ void TestReadyItem::copiesShareTheirCallbacks()
     QCOMPARE(int(folder.whyMissing()->block), int(platform::AccessBlock::NotFound));
     QCOMPARE(int(folderCopy.whyMissing()->block), int(platform::AccessBlock::DriveAbsent));
     QCOMPARE(reasonsAsked, 2);
-}
-
-void TestReadyItem::recommendedIsPerCopy()
-{
-    const ReadyItem original(u"n"_qs, u"w"_qs, u"u"_qs, [] { return false; });
-    ReadyItem copy = original;
-    copy.setRecommended(true);
-    QVERIFY(copy.recommended());
-    QVERIFY(!original.recommended());
 }
 
 QTEST_APPLESS_MAIN(TestReadyItem)

@@ -1,9 +1,11 @@
+#include "KeloReady/Timing.h"
 #include "KeloReady/UseReadyWindow.h"
 #include "platform/desktop/SettingsOpener.h"
 #include "platform/drawing/Colors.h"
 #include "platform/drawing/Fonts.h"
 #include "platform/linux/LinuxDesktop.h"
 #include "tests/support/FakeDesktop.h"
+#include "tests/ready/RowIndex.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -78,13 +81,13 @@ QStringList listSequence(const QWidget &window)
     return names;
 }
 
-QList<qlonglong> buttonTags(const QWidget &window)
+QList<qlonglong> buttonRows(const QWidget &window)
 {
-    QList<qlonglong> tags;
+    QList<qlonglong> rows;
     for (const QPushButton *button : window.findChildren<QPushButton *>(u"openSettings"_qs))
-        tags.append(button->property("tag").toLongLong());
-    std::sort(tags.begin(), tags.end());
-    return tags;
+        rows.append(rowIndexOf(button));
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 const QString None = u"<none>"_qs;
@@ -118,6 +121,8 @@ private slots:
     void showFloatsAtTheTopRight();
     void tickRefreshesAndFinishesOnTheFirstAllGrantedTick();
     void ticksAskAgainOnlyWhenTheAnswersMoved();
+    void theProgramsOwnTiming_data();
+    void theProgramsOwnTiming();
     void activationsArriveUnderTheSettingsId_data();
     void activationsArriveUnderTheSettingsId();
     void activationsBringTheWindowBack_data();
@@ -199,7 +204,7 @@ void TestReadyWindow::buildShowsTheGrantState_data()
     QTest::addColumn<QString>("purpose");
     QTest::addColumn<QString>("progress");
     QTest::addColumn<QStringList>("list");
-    QTest::addColumn<QList<qlonglong>>("tags");
+    QTest::addColumn<QList<qlonglong>>("buttonRows");
     QTest::addColumn<int>("badges");
     QTest::addColumn<int>("dones");
 
@@ -241,7 +246,7 @@ void TestReadyWindow::buildShowsTheGrantState()
     QTEST(labelNamed(window, u"purpose"_qs)->text(), "purpose");
     QTEST(labelNamed(window, u"progress"_qs)->text(), "progress");
     QTEST(listSequence(window), "list");
-    QTEST(buttonTags(window), "tags");
+    QTEST(buttonRows(window), "buttonRows");
     QTEST(int(window.findChildren<QLabel *>(u"badge"_qs).size()), "badges");
     QTEST(int(window.findChildren<QLabel *>(u"done"_qs).size()), "dones");
     // The desktop's own words for its settings page (pinned per program and
@@ -406,17 +411,17 @@ void TestReadyWindow::ticksShowWhatABuildShows()
     grants->granted = after;
     QTRY_COMPARE(labelNamed(window, u"progress"_qs)->text(),
                  u"%1 / %2"_qs.arg(after.count(true)).arg(after.size()));
-    QTest::qWait(30);
     QVERIFY(content); // changed in place
-    const QImage updated = window.grab().toImage();
 
     auto fresh = makeWindow(makeItems(std::make_shared<Grants>(Grants{after}), recommended), 1h);
     fresh->show();
     QVERIFY(QTest::qWaitForWindowExposed(fresh->window()));
+    // The changed rows place their new controls on the layouts' next turn.
+    QTRY_COMPARE(window.grab().toImage(), fresh->window()->grab().toImage());
+    QVERIFY(content);
     QCOMPARE(window.size(), fresh->window()->size());
     QCOMPARE(listSequence(window), listSequence(*fresh->window()));
-    QCOMPARE(buttonTags(window), buttonTags(*fresh->window()));
-    QCOMPARE(updated, fresh->window()->grab().toImage());
+    QCOMPARE(buttonRows(window), buttonRows(*fresh->window()));
 }
 
 // More folders than the screen is tall: the window stays inside the
@@ -453,7 +458,7 @@ void TestReadyWindow::aTallListScrollsInsideTheWorkArea()
         QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
     const auto *last = qobject_cast<QPushButton *>(QApplication::focusWidget());
     QVERIFY(last);
-    QCOMPARE(last->property("tag").toLongLong(), 59);
+    QCOMPARE(rowIndexOf(last), 59);
     const QRect inViewport(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
     QVERIFY(scroll->viewport()->rect().contains(inViewport));
     QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
@@ -500,11 +505,8 @@ void TestReadyWindow::theKeyboardReachesEveryMissingRow()
         if (!granted.at(i))
             missing.append(i);
     }
-    const auto focusedTag = [] {
-        const QWidget *focused = QApplication::focusWidget();
-        return focused ? focused->property("tag").toLongLong() : -1LL;
-    };
-    QTRY_COMPARE(focusedTag(), qlonglong(missing.first()));
+    const auto focusedRow = [] { return rowIndexOf(QApplication::focusWidget()); };
+    QTRY_COMPARE(focusedRow(), qlonglong(missing.first()));
     QList<qsizetype> expected;
     QList<qsizetype> reached;
     for (qsizetype step = 1; step <= missing.size(); ++step) {
@@ -512,7 +514,7 @@ void TestReadyWindow::theKeyboardReachesEveryMissingRow()
         expected.append(missing.at(at));
         QTest::keyClick(window.windowHandle(), forward ? Qt::Key_Tab : Qt::Key_Backtab,
                         forward ? Qt::NoModifier : Qt::ShiftModifier);
-        reached.append(focusedTag());
+        reached.append(focusedRow());
         const QWidget *row = QApplication::focusWidget()->parentWidget();
         QVERIFY(scroll->viewport()->rect().contains(QRect(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size())));
         QVERIFY(window.findChildren<QWidget *>(u"row"_qs).size() <= rowsInView);
@@ -581,16 +583,22 @@ void TestReadyWindow::tickRefreshesAndFinishesOnTheFirstAllGrantedTick()
 
     grants->granted[1] = true;
     QTRY_COMPARE(labelNamed(*window, u"progress"_qs)->text(), u"1 / 2"_qs);
-    QCOMPARE(buttonTags(*window), QList<qlonglong>{0});
+    QCOMPARE(buttonRows(*window), QList<qlonglong>{0});
     QCOMPARE(done, 0);
 
+    const QList<QTimer *> timers = ready->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(timers.size(), 1);
+    const QPointer<QTimer> timer = timers.first();
     grants->granted[0] = true;
     QTRY_COMPARE(done, 1);
     QVERIFY(!ready->ticking());
     QVERIFY(!ready->window());
     QTRY_VERIFY(!window); // hidden and dropped
-    // No further tick reports completion a second time.
-    QTest::qWait(50);
+    // No further tick reports completion a second time: the timer that
+    // ticked goes, and no other ticks.
+    QTRY_VERIFY(!timer);
+    QVERIFY(ready->findChildren<QTimer *>().isEmpty());
+    QCoreApplication::processEvents();
     QCOMPARE(done, 1);
 }
 
@@ -617,7 +625,39 @@ void TestReadyWindow::ticksAskAgainOnlyWhenTheAnswersMoved()
 
     ++version;
     QTRY_COMPARE(labelNamed(*window, u"progress"_qs)->text(), u"1 / 2"_qs);
-    QCOMPARE(buttonTags(*window), QList<qlonglong>{0});
+    QCOMPARE(buttonRows(*window), QList<qlonglong>{0});
+}
+
+// The timing the program runs with (main hands in Timing{}): the re-check
+// rests a second between passes, the window ticks once a second, and the
+// program ends ten minutes after launch. The other tests hand in their own.
+void TestReadyWindow::theProgramsOwnTiming_data()
+{
+    using namespace std::chrono_literals;
+    QTest::addColumn<qint64>("actual"); // ms
+    QTest::addColumn<qint64>("expected");
+    const Timing own;
+    QTest::newRow("the re-check's rest after a quick pass") << qint64(recheckRest(own, 20ms).count()) << qint64(1000);
+    QTest::newRow("the refresh tick") << qint64(own.tick.count()) << qint64(1000);
+    QTest::newRow("the time limit") << qint64(own.limit.count()) << qint64(600'000);
+    QTest::newRow("the time limit the endings name") << qint64(TIME_LIMIT.count()) << qint64(600'000);
+}
+
+// The program runs with Timing{} (main.cpp), every other test with
+// intervals of its own; a window given none ticks as the program's does.
+void TestReadyWindow::theProgramsOwnTiming()
+{
+    QFETCH(qint64, actual);
+    QFETCH(qint64, expected);
+    QCOMPARE(actual, expected);
+
+    auto grants = std::make_shared<Grants>(Grants{{false}});
+    UseReadyWindow ready(desktop(), u"Brindol"_qs, u"画像のあるフォルダを開く"_qs, makeItems(grants), u"安心の一行"_qs);
+    ready.show();
+    QVERIFY(ready.ticking());
+    const QList<QTimer *> timers = ready.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(timers.size(), 1);
+    QCOMPARE(timers.first()->interval(), 1000);
 }
 
 void TestReadyWindow::activationsArriveUnderTheSettingsId_data()
@@ -805,7 +845,7 @@ void TestReadyWindow::buttonOpensTheItemsPage()
     const QList<QPushButton *> buttons = ready->window()->findChildren<QPushButton *>(u"openSettings"_qs);
     QCOMPARE(buttons.size(), 2);
     for (QPushButton *button : buttons) {
-        if (button->property("tag").toInt() == 2)
+        if (rowIndexOf(button) == 2)
             QTest::mouseClick(button, Qt::LeftButton);
     }
     QCOMPARE(desktop().settingsOpened, QList<QUrl>{QUrl(u"https://example.invalid/2"_qs)});
