@@ -18,6 +18,9 @@ int main(int, char **argv)
     int toolkitArgc = 1;
     platform::createApplication(toolkitArgc, argv, display ? platform::Screen::Display : platform::Screen::Offscreen);
     platform::endQuietlyOnDisplayLoss();
+    // Qt's X11 plugin ends a running program with exit(1) when the display
+    // goes away: that too is an end with nothing chosen, status 0.
+    platform::endEveryExitWithZero();
     static App delegate;
     return platform::run([] { delegate.applicationDidFinishLaunching(); });
 }

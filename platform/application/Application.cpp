@@ -136,9 +136,6 @@ QApplication &createApplication(int &argc, char **argv, Screen screen)
 
 int run(std::function<void()> didFinishLaunching)
 {
-    // Qt's X11 plugin ends a running program with exit(1) when the display
-    // goes away; every end of a running program is status 0.
-    endEveryExitWithZero();
     QTimer::singleShot(0, qApp, std::move(didFinishLaunching));
     return QApplication::exec();
 }
