@@ -100,8 +100,9 @@ bool startDetachedQuietly(const QString &program, const QStringList &arguments)
     argv.push_back(nullptr);
     const ChildReset reset;
 
-    // No handler of this process's runs in the children before the program
-    // sets its own: they start with every signal blocked.
+    // No handler of this process's runs in the children: they start with
+    // every signal blocked, and the program's process unblocks them once
+    // every disposition is the default.
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
