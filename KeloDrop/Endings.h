@@ -18,7 +18,9 @@
 //     SIGUSR1, the real-time signals, ...), but those of a crash; during the
 //     one write of a whole answer, that write ends the process instead
 //     (platform::endQuietlyOnSignals, HandOff.h);
-//  7. the display goes away under the running program: Qt's own ending
-//     gives status 0 (platform::endEveryExitWithZero, ZeroStatus.cpp).
+//  7. the display goes away under the running program: status 0 whoever
+//     notices it (platform::endQuietlyOnDisplayLoss for Xlib's handler and
+//     Qt's Wayland plugin, platform::endEveryExitWithZero for Qt's X11
+//     plugin's exit(1); both armed in main.cpp).
 // A display that lacks the screen asked for, or does not answer within a
 // few seconds, counts as none (4; snapshot mode renders off screen).

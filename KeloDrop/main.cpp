@@ -20,5 +20,9 @@ int main(int, char **argv)
     platform::createApplication(toolkitArgc, argv, display ? platform::Screen::Display : platform::Screen::Offscreen);
     platform::endQuietlyOnDisplayLoss();
     static App delegate(platform::systemDesktop());
+    // Qt's X11 plugin ends a running program with exit(1) when the display
+    // goes away: that too is an end with nothing chosen, status 0. Armed
+    // after the last static object, whose destructor it then runs before.
+    platform::endEveryExitWithZero();
     return platform::run([] { delegate.applicationDidFinishLaunching(); });
 }

@@ -19,9 +19,10 @@
 //     SIGQUIT, SIGUSR1, the real-time signals, ...), but those of a crash
 //     (platform::endQuietlyOnSignals, armed by prepareProcess's
 //     quietProcess);
-//  8. the display goes away under the running program: Qt's own ending
-//     gives status 0 (platform::endEveryExitWithZero, and the program's
-//     own _exit, ZeroStatus.cpp).
+//  8. the display goes away under the running program: status 0 whoever
+//     notices it (platform::endQuietlyOnDisplayLoss for Xlib's handler and
+//     Qt's Wayland plugin, platform::endEveryExitWithZero for Qt's X11
+//     plugin's exit(1); both armed in startReady).
 // A display that lacks the screen asked for, or does not answer within a
 // few seconds, counts as none (3).
 

@@ -42,5 +42,8 @@ int startReady(int argc, char **argv, Timing timing, platform::Desktop &desktop)
     // threads (their stacks and heaps) fewer.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     desktop.followColorScheme();
+    // Qt's X11 plugin ends a running program with exit(1) when the display
+    // goes away: status 0 all the same.
+    platform::endEveryExitWithZero();
     return platform::run([] { delegate->applicationDidFinishLaunching(); });
 }

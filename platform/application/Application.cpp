@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <optional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,35 +40,35 @@ void loadJapaneseTranslations(QApplication &app)
         delete translator;
 }
 
-// An environment variable set to another value for as long as this object
-// lives, then given back as it was.
+// An environment variable set to another value, or unset, for as long as
+// this object lives, then given back as it was.
 class StandIn {
 public:
-    StandIn(const char *name, const QByteArray &value)
+    StandIn(const char *name, std::optional<QByteArray> value)
         : m_name(name)
-        , m_set(qEnvironmentVariableIsSet(name))
-        , m_value(qgetenv(name))
+        , m_before(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
     {
-        qputenv(name, value);
+        set(value);
     }
-    ~StandIn()
-    {
-        if (m_set)
-            qputenv(m_name, m_value);
-        else
-            qunsetenv(m_name);
-    }
+    ~StandIn() { set(m_before); }
     StandIn(const StandIn &) = delete;
     StandIn &operator=(const StandIn &) = delete;
 
 private:
+    void set(const std::optional<QByteArray> &value) const
+    {
+        if (value)
+            qputenv(m_name, *value);
+        else
+            qunsetenv(m_name);
+    }
+
     const char *m_name;
-    bool m_set;
-    QByteArray m_value;
+    std::optional<QByteArray> m_before;
 };
 
 // Whether XDG_RUNTIME_DIR names a runtime folder as Qt takes it: there, the
-// user's own and open to no one else. Qt makes another one for any other.
+// user's own and open to no one else.
 bool runtimeFolderThere()
 {
     const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
@@ -75,38 +77,42 @@ bool runtimeFolderThere()
            && st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0700;
 }
 
-// Makes the application object. Qt looks into the runtime folder while it
-// does, and makes one where XDG_RUNTIME_DIR names a missing folder, else
-// one of its own under the temporary folder (also for a folder that is not
-// the user's own alone): a folder that later looks listable, or one left
-// behind for good. Where there is no such runtime folder, both variables
-// name places where no folder can be made until the object is there.
-QApplication *newApplication(int &argc, char **argv)
+// Makes the application object. Qt looks into the runtime folder as it
+// does (for a sandbox's description, flatpak-info, as it picks its platform
+// theme), and makes the folder it looks in where XDG_RUNTIME_DIR names none
+// that is the user's own alone: the missing one named, else one of its own
+// under the temporary folder: a folder that later looks listable, or one
+// left behind for good. Qt reads both places from the environment alone, so
+// it is told there, for this one call: no runtime folder, and a temporary
+// folder (/dev/null) below which nothing can be made.
+QApplication *newApplicationMakingNoRuntimeFolder(int &argc, char **argv)
 {
     if (runtimeFolderThere())
         return new QApplication(argc, argv);
-    const StandIn runtime("XDG_RUNTIME_DIR", "/dev/null/no-runtime-folder");
-    const StandIn temporary("TMPDIR", "/dev/null/no-temporary-folder");
+    const StandIn runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const StandIn temporary("TMPDIR", QByteArray("/dev/null"));
     return new QApplication(argc, argv);
 }
 
-// A session bus that takes connections and never answers (a dbus-daemon
-// that was stopped, a socket whose listener never reads) holds whatever
-// connects to it: the D-Bus library waits for its authentication without a
-// limit, and 25 s for its answer to Hello. Qt connects on the main thread as
-// its event loop starts (its accessibility bridge, for the accessibility
-// bus's address), and the desktop's extras after. So it is asked once
-// here, before the application object, on a thread of its own and for a
-// second at most; where it gives no answer, this process goes on as one
-// that was given no bus: the address Qt and every program started from
-// here would take names none (goWithoutSessionBus), on which their
-// connections fail at once, and the bus's extras give way to what the
-// programs do without one. Qt's accessibility bridge, switched on for good
-// or not, then has no bus to ask for the accessibility bus's address.
-void passOverSilentSessionBus()
+// Qt connects to the session bus as its event loop starts (its
+// accessibility bridge, for the accessibility bus's address), the desktop's
+// extras after, and the programs started from here connect to it too.
+// Where none was given, the D-Bus library would start one (autolaunch, on
+// X11) that outlives the process. A bus that takes connections and never
+// answers (a dbus-daemon that was stopped, a socket whose listener never
+// reads) holds whatever connects to it: the D-Bus library waits for its
+// authentication without a limit, and 25 s for its answer to Hello. So a
+// bus given is asked once here, before the application object, on a thread
+// of its own and for a second at most; without one given, or without its
+// answer, this process goes on without a bus (goWithoutSessionBus, which
+// tells Qt and the programs started from here through the environment,
+// all they read), and the bus's extras give way to what the programs do
+// without one. Qt's accessibility bridge, switched on for good or not, then
+// has no bus to ask for the accessibility bus's address.
+void goWithoutSessionBusUnlessItAnswers()
 {
     using namespace std::chrono_literals;
-    if (sessionBusGiven() && !sessionBusAnswers(1s))
+    if (!sessionBusGiven() || !sessionBusAnswers(1s))
         goWithoutSessionBus();
 }
 
@@ -123,8 +129,8 @@ QApplication &createApplication(int &argc, char **argv, Screen screen)
     if (screen == Screen::Offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    passOverSilentSessionBus();
-    QApplication *app = newApplication(argc, argv);
+    goWithoutSessionBusUnlessItAnswers();
+    QApplication *app = newApplicationMakingNoRuntimeFolder(argc, argv);
     // Accessory policy: Linux desktops show no dock icon or menu bar for a
     // window-less process, so there is nothing to switch off here.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -136,9 +142,6 @@ QApplication &createApplication(int &argc, char **argv, Screen screen)
 
 int run(std::function<void()> didFinishLaunching)
 {
-    // Qt's X11 plugin ends a running program with exit(1) when the display
-    // goes away; every end of a running program is status 0.
-    endEveryExitWithZero();
     QTimer::singleShot(0, qApp, std::move(didFinishLaunching));
     return QApplication::exec();
 }

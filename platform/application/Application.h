@@ -25,7 +25,10 @@ enum class Screen {
 // Creates the shared application object as an accessory application: no
 // taskbar/dock presence of its own, and no quitting when the last window
 // closes (each program decides itself when to end). Qt's own dialogs speak
-// Japanese like the rest of the programs.
+// Japanese like the rest of the programs. Before it, the session bus is
+// looked at once: without one given, or one that answers within a second,
+// the process goes on without a bus (goWithoutSessionBus,
+// process/SessionBus.h). Qt makes no runtime folder while it is made.
 // Call prepareProcess() and selectDisplay() first: Qt aborts the process when
 // it cannot reach a display.
 QApplication &createApplication(int &argc, char **argv, Screen screen);

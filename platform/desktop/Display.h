@@ -30,7 +30,8 @@ bool selectDisplay(WindowSystemNeed need);
 // program ends it as a close does (terminate(): status 0, nothing written),
 // wherever the loss is noticed first. Without this, the X client library
 // notices it in some states before Qt does, and writes its own message to
-// standard error on the way out.
+// standard error on the way out, and Qt's Wayland plugin ends the process
+// with status 1.
 void endQuietlyOnDisplayLoss();
 
 } // namespace platform

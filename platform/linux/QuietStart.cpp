@@ -1,7 +1,6 @@
 #include "platform/desktop/QuietStart.h"
 
 #include "platform/process/Descriptor.h"
-#include "platform/process/Pipe.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -9,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -21,31 +21,25 @@ namespace platform {
 
 namespace {
 
-#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
-// The kernel's own struct sigaction on these machines.
-struct KernelSigaction {
-    void (*handler)(int);
-    unsigned long flags;
-    void (*restorer)();
-    unsigned long mask;
-};
-
-// glibc keeps the first real-time signals for itself and refuses to touch
-// them, but its posix_spawn leaves them ignored in the programs it starts
-// (a host started with it passes that on to us): reset through the kernel.
+// glibc keeps its first real-time signals to itself (those below its
+// SIGRTMIN): its sigaction refuses them, yet its posix_spawn leaves them
+// ignored in the programs it starts, and a host started with it passes that
+// on to us. The kernel's own call sets them back. An action of zero bytes
+// reads the same in its layout as in the C library's (SIG_DFL, no flags, an
+// empty mask), so the C library's type serves, zeroed.
 void resetLibcSignals(int firstFree)
 {
     constexpr int kernelFirstRealtime = 32;
-    const KernelSigaction defaults{SIG_DFL, 0, nullptr, 0};
+    constexpr unsigned long kernelSignalSetBytes = NSIG / 8;
+    const struct sigaction defaults{};
     for (int signal = kernelFirstRealtime; signal < firstFree; ++signal)
-        ::syscall(SYS_rt_sigaction, signal, &defaults, nullptr, sizeof defaults.mask);
+        ::syscall(SYS_rt_sigaction, signal, &defaults, nullptr, kernelSignalSetBytes);
 }
-#else
-void resetLibcSignals(int) {}
-#endif
 
-// What a child sets up between fork and exec, made before the fork: in the
-// child only async-signal-safe calls may run (this process has threads).
+// What the program's process sets up before its exec, made before the
+// fork: in the children only async-signal-safe calls may run (this process
+// has threads), and the program's process runs on its parent's memory
+// (vfork).
 struct ChildReset {
     ChildReset()
     {
@@ -59,7 +53,7 @@ struct ChildReset {
             highest = static_cast<int>(limit.rlim_cur) - 1;
     }
 
-    // Runs in the child.
+    // Runs in the program's process.
     void apply() const
     {
         // Dispositions set to "ignore" survive exec; handlers do not, but
@@ -69,11 +63,9 @@ struct ChildReset {
             ::sigaction(signal, &defaults, nullptr);
         resetLibcSignals(firstFreeSignal);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        // Marked close-on-exec rather than closed: the starter may still
-        // report a failed exec through a pipe of its own.
-        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        if (::close_range(3, ~0U, 0) != 0) {
             for (int fd = 3; fd <= highest; ++fd)
-                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+                ::close(fd);
         }
     }
 
@@ -83,23 +75,16 @@ struct ChildReset {
     int firstFreeSignal = SIGRTMIN;
 };
 
-// Tells the starter, through the report pipe, why a child's step failed.
-// A child's exit status can't tell it: the programs' own _exit ends every
-// process with status 0, their forked children's too.
-void reportFailure(int report, int error)
-{
-    [[maybe_unused]] const ssize_t told = ::write(report, &error, sizeof error);
-}
-
 } // namespace
 
 // QProcess::startDetached does not run a child process modifier (Qt 6.4),
 // so the detached start is done here: a child that starts its own session
-// and forks the program, then ends at once, so that the program belongs to
-// neither this process nor its process group. A close-on-exec pipe tells
-// whether the program runs: either child writes the error of its failed
-// fork or exec there, and end of file without a word means the exec closed
-// it.
+// and the program, then ends at once, so that the program belongs to
+// neither this process nor its process group. That child's exit status
+// tells whether the program runs: it starts the program's process with
+// vfork, so it goes on only once the program's exec has succeeded or that
+// process has ended, and an exec that failed leaves its error in the
+// memory they share.
 bool startDetachedQuietly(const QString &program, const QStringList &arguments)
 {
     const QString found = QStandardPaths::findExecutable(program);
@@ -115,14 +100,19 @@ bool startDetachedQuietly(const QString &program, const QStringList &arguments)
     argv.push_back(nullptr);
     const ChildReset reset;
 
-    Pipe report(O_CLOEXEC);
-    if (!report.isOpen())
-        return false;
+    // No handler of this process's runs in the children: they start with
+    // every signal blocked, and the program's process unblocks them once
+    // every disposition is the default.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
     const pid_t child = ::fork();
     if (child == 0) {
         ::setsid();
-        const pid_t grandchild = ::fork();
-        if (grandchild == 0) {
+        volatile int execError = 0;
+        const pid_t started = ::vfork();
+        if (started == 0) {
             reset.apply();
             {
                 Descriptor devNull(::open("/dev/null", O_RDWR));
@@ -133,27 +123,18 @@ bool startDetachedQuietly(const QString &program, const QStringList &arguments)
                     devNull.release();
             }
             ::execve(path.constData(), argv.data(), environ);
-            reportFailure(report.write.get(), errno);
+            execError = errno;
             ::_exit(127);
         }
-        if (grandchild < 0)
-            reportFailure(report.write.get(), errno);
-        ::_exit(0);
+        ::_exit(started > 0 && execError == 0 ? 0 : 1);
     }
-    report.write.close();
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (child < 0)
         return false;
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    // Read to its end, which comes once the middle child has ended and the
-    // program's exec has closed the pipe: a word before it is a failure.
-    int error = 0;
-    for (ssize_t got; (got = ::read(report.read.get(), &error, sizeof error)) != 0;) {
-        if (got > 0 || errno != EINTR)
-            return false;
-    }
-    return WIFEXITED(status);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/process/SessionBus.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -9,20 +10,13 @@ namespace platform {
 
 namespace {
 
-// An address on which no bus can ever answer: a socket below a file.
-constexpr char NoBus[] = "unix:path=/dev/null/no-session-bus";
-
-bool standsIn()
-{
-    const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    return address && std::string(address) == NoBus;
-}
+std::atomic<bool> wentWithoutSessionBus{false};
 
 } // namespace
 
 bool sessionBusGiven()
 {
-    if (standsIn())
+    if (wentWithoutSessionBus.load())
         return false;
     const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address && *address)
@@ -37,15 +31,11 @@ bool sessionBusGiven()
     return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-void keepFromStartingSessionBus()
-{
-    if (!sessionBusGiven())
-        goWithoutSessionBus();
-}
-
 void goWithoutSessionBus()
 {
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", NoBus, 1);
+    wentWithoutSessionBus.store(true);
+    // A socket below a file: no bus can ever listen there.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 1);
 }
 
 } // namespace platform

@@ -26,10 +26,13 @@ void atEnding(std::function<void()> step);
 void endAfter(std::chrono::milliseconds limit, std::function<void()> end);
 
 // From now on exit(), whoever calls it and with whatever status, ends the
-// process at once with status 0, running no destructor and no handler
-// registered before. Call it once the program runs: a library that ends the
-// process (Qt's X11 plugin when the display goes away) then ends it as the
-// host expects.
+// process at once with status 0: an atexit handler runs the last steps
+// (atEnding) and ends the process there. Handlers run last registered
+// first, so no destructor of a static object made before this call and no
+// handler registered before it runs. Arm it in main(), after the program's
+// static objects, just before the event loop: a library that ends a running
+// program with exit() (Qt's X11 plugin, exit(1) when the display goes away)
+// then ends it as the host expects.
 void endEveryExitWithZero();
 
 // From now on every signal that would end the process by default (SIGTERM,

@@ -2,7 +2,6 @@
 
 #include "platform/process/Descriptor.h"
 #include "platform/process/Ending.h"
-#include "platform/process/SessionBus.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -44,7 +43,6 @@ void quietProcess()
     // instead of killing the process.
     std::signal(SIGXFSZ, SIG_IGN);
     endQuietlyOnSignals();
-    keepFromStartingSessionBus();
 #ifndef KELO_KEEP_STDERR
     // Sanitizer builds keep stderr so that their reports stay visible.
     toDevNull(STDERR_FILENO);

@@ -10,9 +10,7 @@ namespace platform {
 // write to a closed stdout pipe, or beyond the file-size limit, then fails
 // with EPIPE or EFBIG instead of killing the process), and every other
 // signal that would end the process ends it as a close does
-// (endQuietlyOnSignals, Ending.h); without a session bus given, none is
-// started (keepFromStartingSessionBus, SessionBus.h). Call it before
-// anything opens a file.
+// (endQuietlyOnSignals, Ending.h). Call it before anything opens a file.
 void quietProcess();
 
 // Puts /dev/null on each of descriptors 0, 1 and 2 that the host left

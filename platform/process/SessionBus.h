@@ -4,23 +4,19 @@
 // starting one. Needs no Qt.
 namespace platform {
 
-// Whether this process was given a session bus: one that
-// DBUS_SESSION_BUS_ADDRESS names, or the user's bus in the runtime folder
-// ($XDG_RUNTIME_DIR/bus). Without one, nothing may connect to "the session
-// bus": the D-Bus library would start a bus of its own (autolaunch), which
-// outlives the process. Ask it before any connection to the session bus.
+// Whether this process was given a session bus, and has not gone on
+// without it (goWithoutSessionBus): one that DBUS_SESSION_BUS_ADDRESS
+// names, or the user's bus in the runtime folder ($XDG_RUNTIME_DIR/bus).
+// Without one, nothing may connect to "the session bus": the D-Bus library
+// would start a bus of its own (autolaunch), which outlives the process.
+// Ask it before any connection to the session bus.
 bool sessionBusGiven();
 
-// Where no session bus was given, names one in DBUS_SESSION_BUS_ADDRESS
-// that cannot exist (goWithoutSessionBus), so that nothing in this process
-// (Qt's accessibility bridge among others), nor anything it starts, starts
-// a bus. quietProcess() (Quiet.h) does it; sessionBusGiven() still answers
-// false afterwards.
-void keepFromStartingSessionBus();
-
-// From here on this process, and whatever it starts, has no session bus:
-// DBUS_SESSION_BUS_ADDRESS names one that cannot exist, on which every
-// connection fails at once, and sessionBusGiven() answers false.
+// From here on this process has no session bus: sessionBusGiven() answers
+// false. Qt's own connections and the programs started from here know only
+// the environment, so they are told there: DBUS_SESSION_BUS_ADDRESS names
+// an address where no bus can be, on which every connection fails at once
+// and nothing starts a bus.
 void goWithoutSessionBus();
 
 } // namespace platform

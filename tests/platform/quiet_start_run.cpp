@@ -1,6 +1,5 @@
-// startDetachedQuietly in a process linked as the programs are, with their
-// own _exit (platform_zero_status): starts argv[1] and prints "started" or
-// "failed", what the start said. With --one-more-process this process may
+// startDetachedQuietly in a process of its own, quieted as the programs
+// are: starts argv[1] and prints "started" or "failed", what the start said. With --one-more-process this process may
 // make one process more and no other, so that the start's own child is made
 // and its fork of the program fails; "unlimited" where no such limit can be
 // set here.

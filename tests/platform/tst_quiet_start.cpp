@@ -1,9 +1,10 @@
 // What a program started through startDetachedQuietly is given, seen from inside it (tests/e2e/settings_standin.cpp records its
 // descriptors and signal sets), while this process holds what a host's
 // child typically holds: ignored signals, a blocked one, and a descriptor
-// that is not closed on exec. And what the start reports when its fork or
-// the program's exec fails, in a process linked as the programs are
-// (quiet_start_run.cpp), whose every end is status 0.
+// that is not closed on exec; also where this process was started with
+// glibc's posix_spawn, which leaves the C library's own signals ignored.
+// And what the start reports when its fork or the program's exec fails, in
+// a process of its own (quiet_start_run.cpp).
 #include "platform/desktop/QuietStart.h"
 #include "platform/process/Pipe.h"
 
@@ -13,6 +14,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -49,6 +53,7 @@ class TestQuietStart : public QObject {
 private slots:
     void initTestCase();
     void childGetsNothingOfOurs();
+    void childOfAPosixSpawnedStarterGetsNoIgnoredSignal();
     void startReportsItsFailure_data();
     void startReportsItsFailure();
 
@@ -95,6 +100,36 @@ void TestQuietStart::childGetsNothingOfOurs()
     QCOMPARE(fields.value(u"fd2"_qs), u"/dev/null"_qs);
     QCOMPARE(fields.value(u"SigIgn"_qs), u"0000000000000000"_qs);
     QCOMPARE(fields.value(u"SigBlk"_qs), u"0000000000000000"_qs);
+}
+
+// glibc's posix_spawn leaves the signals the C library keeps to itself
+// (below SIGRTMIN) ignored in what it starts, and its sigaction refuses to
+// set them back: the start resets them all the same.
+void TestQuietStart::childOfAPosixSpawnedStarterGetsNoIgnoredSignal()
+{
+    const QString record = m_dir.filePath(u"spawned.log"_qs);
+    const QByteArray recordVariable = "KELO_STANDIN_RECORD=" + QFile::encodeName(record);
+    std::vector<char *> environment;
+    for (char **variable = environ; *variable; ++variable)
+        environment.push_back(*variable);
+    environment.push_back(const_cast<char *>(recordVariable.constData()));
+    environment.push_back(nullptr);
+    QByteArray starter(KELO_QUIET_START_RUN);
+    QByteArray program(KELO_SETTINGS_STANDIN);
+    char *argv[] = {starter.data(), program.data(), nullptr};
+    // What it says ("started") is not this test's output.
+    posix_spawn_file_actions_t actions;
+    QCOMPARE(::posix_spawn_file_actions_init(&actions), 0);
+    QCOMPARE(::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0), 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, starter.constData(), &actions, nullptr, argv, environment.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    QCOMPARE(spawned, 0);
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status));
+    QTRY_VERIFY_WITH_TIMEOUT(!lastRecord(record).value(u"SigIgn"_qs).isEmpty(), 10000);
+    QCOMPARE(lastRecord(record).value(u"SigIgn"_qs), u"0000000000000000"_qs);
 }
 
 void TestQuietStart::startReportsItsFailure_data()
