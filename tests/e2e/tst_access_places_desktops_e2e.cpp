@@ -358,10 +358,7 @@ void TestAccessPlacesDesktopsE2E::propertiesAreNeverCoveredAndTheWindowComesBack
 
     QVERIFY(m_user.run(u"chmod"_qs, {u"700"_qs, photos}));
     QVERIFY(m_ready->waitForFinished(5000));
-    QCOMPARE(m_ready->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_ready->exitCode(), 0);
-    QCOMPARE(m_ready->readAllStandardOutput(), QByteArray());
-    QCOMPARE(m_ready->readAllStandardError(), QByteArray());
+    E2E_VERIFY_EXITED(*m_ready, "");
     m_ready.reset();
 }
 
@@ -401,10 +398,7 @@ void TestAccessPlacesDesktopsE2E::pickerIsCentredInFrontAndClosesEmpty()
     QVERIFY(waitUntil([window] { return activeWindow() == window; }, 5000));
     QVERIFY(closeThroughWindowManager(window));
     QVERIFY(picker.waitForFinished(10000));
-    QCOMPARE(picker.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(picker.exitCode(), 0);
-    QCOMPARE(picker.readAllStandardOutput(), QByteArray());
-    QCOMPARE(picker.readAllStandardError(), QByteArray());
+    E2E_VERIFY_EXITED(picker, "");
 }
 
 QTEST_GUILESS_MAIN(TestAccessPlacesDesktopsE2E)

@@ -150,10 +150,7 @@ void TestAccessPlacesWaylandE2E::ownClosedFolderShowsItsPropertiesAndComesBack()
 
     QVERIFY(m_user.run(u"chmod"_qs, {u"700"_qs, photos}));
     QVERIFY(m_ready->waitForFinished(5000));
-    QCOMPARE(m_ready->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_ready->exitCode(), 0);
-    QCOMPARE(m_ready->readAllStandardOutput(), QByteArray());
-    QCOMPARE(m_ready->readAllStandardError(), QByteArray());
+    E2E_VERIFY_EXITED(*m_ready, "");
 }
 
 QTEST_GUILESS_MAIN(TestAccessPlacesWaylandE2E)

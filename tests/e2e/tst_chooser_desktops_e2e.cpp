@@ -316,10 +316,7 @@ void TestChooserDesktopsE2E::typedFolderIsPrinted()
     if (!ended)
         grabScreen().save(m_state + u"/typed.png"_qs);
     QVERIFY2(ended, "the typed folder was not taken");
-    QCOMPARE(m_picker->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_picker->exitCode(), 0);
-    QCOMPARE(m_picker->readAllStandardOutput(), folder.toUtf8());
-    QCOMPARE(m_picker->readAllStandardError(), QByteArray());
+    E2E_VERIFY_EXITED(*m_picker, folder.toUtf8());
 }
 
 void TestChooserDesktopsE2E::escapeGivesThePickerBack_data()
@@ -369,10 +366,7 @@ void TestChooserDesktopsE2E::escapeGivesThePickerBack()
                    x(to, -10), y(to), u"sleep"_qs, u"0.2"_qs, u"mousemove"_qs, x(to), y(to), u"sleep"_qs, u"0.3"_qs,
                    u"mouseup"_qs, u"1"_qs}));
     QVERIFY(m_picker->waitForFinished(10000));
-    QCOMPARE(m_picker->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_picker->exitCode(), 0);
-    QCOMPARE(m_picker->readAllStandardOutput(), image.toUtf8());
-    QCOMPARE(m_picker->readAllStandardError(), QByteArray());
+    E2E_VERIFY_EXITED(*m_picker, image.toUtf8());
 }
 
 void TestChooserDesktopsE2E::closeUnderChooser_data()
@@ -408,10 +402,7 @@ void TestChooserDesktopsE2E::closeUnderChooser()
         QVERIFY(closeThroughWindowManager(picker));
         QVERIFY(m_picker->waitForFinished(10000));
     }
-    QCOMPARE(m_picker->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_picker->exitCode(), 0);
-    QCOMPARE(m_picker->readAllStandardOutput(), QByteArray());
-    QCOMPARE(m_picker->readAllStandardError(), QByteArray());
+    E2E_VERIFY_EXITED(*m_picker, "");
     QVERIFY2(waitUntil([chooser] { return !stacking().contains(chooser); }, 10000), "the chooser outlived its picker");
 }
 

@@ -292,10 +292,7 @@ void TestTilingE2E::readinessFloatsAtTopRightAndComesBack()
 
     QVERIFY(m_user.run(u"chmod"_qs, {u"700"_qs, photos}));
     QVERIFY(m_program->waitForFinished(5000));
-    QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_program->exitCode(), 0);
-    QCOMPARE(m_program->readAllStandardOutput(), QByteArray());
-    QCOMPARE(m_program->readAllStandardError(), QByteArray());
+    E2E_VERIFY_EXITED(*m_program, "");
 }
 
 void TestTilingE2E::pickerFloatsCentred_data()
@@ -328,10 +325,7 @@ void TestTilingE2E::pickerFloatsCentred()
     QCOMPARE(picker->x11, session == "KELO_E2E_I3");
     QVERIFY(run(u"i3-msg"_qs, {u"-s"_qs, sessionValue(u"I3SOCK"_qs), u"[con_id=%1] kill"_qs.arg(picker->id)}).size());
     QVERIFY(m_program->waitForFinished(5000));
-    QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_program->exitCode(), 0);
-    QCOMPARE(m_program->readAllStandardOutput(), QByteArray());
-    QCOMPARE(m_program->readAllStandardError(), QByteArray());
+    E2E_VERIFY_EXITED(*m_program, "");
 }
 
 void TestTilingE2E::chooserTakesKeyboardAndTypedFolder_data()
@@ -381,10 +375,7 @@ void TestTilingE2E::chooserTakesKeyboardAndTypedFolder()
     QVERIFY(input({u"type"_qs, u"--delay"_qs, u"50"_qs, folder + u'/'}));
     QVERIFY(input({u"key"_qs, u"Return"_qs}));
     QVERIFY(m_program->waitForFinished(15000));
-    QCOMPARE(m_program->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_program->exitCode(), 0);
-    QCOMPARE(m_program->readAllStandardOutput(), folder.toUtf8());
-    QCOMPARE(m_program->readAllStandardError(), QByteArray());
+    E2E_VERIFY_EXITED(*m_program, folder.toUtf8());
 }
 
 QTEST_GUILESS_MAIN(TestTilingE2E)

@@ -4,6 +4,7 @@
 // there, even where a bus was given and answers.
 #include "platform/process/SessionBus.h"
 #include "tests/SilentBuses.h"
+#include "tests/SilentServer.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -12,26 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/socket.h>
+#include <optional>
+
 #include <sys/stat.h>
-#include <sys/un.h>
-
-namespace {
-
-// A Unix socket listening at `path`, as a bus's is.
-platform::Descriptor listenAt(const QByteArray &path)
-{
-    platform::Descriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::copy(path.cbegin(), path.cend(), address.sun_path);
-    if (::bind(listener.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::listen(listener.get(), 4) != 0)
-        return {};
-    return listener;
-}
-
-} // namespace
 
 class TestSessionBus : public QObject {
     Q_OBJECT
@@ -65,7 +49,7 @@ private slots:
         QFETCH(QByteArray, runtime);
         QFETCH(QByteArray, atBus);
         QFETCH(bool, given);
-        platform::Descriptor listener;
+        std::optional<SilentServer> listener;
         if (address.isEmpty())
             qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         else
@@ -76,8 +60,8 @@ private slots:
             const QByteArray folder = at(runtime.constData());
             QVERIFY(::mkdir(folder.constData(), 0700) == 0);
             if (atBus == "socket") {
-                listener = listenAt(folder + "/bus");
-                QVERIFY(listener.isOpen());
+                listener.emplace(folder + "/bus");
+                QVERIFY(listener->listening());
             } else if (atBus == "file") {
                 QFile file(QFile::decodeName(folder + "/bus"));
                 QVERIFY(file.open(QIODevice::WriteOnly));

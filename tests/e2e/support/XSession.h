@@ -21,6 +21,16 @@
         QCOMPARE((program).stderrBytes(), QByteArray());                                                       \
     } while (false)
 
+// The same for a QProcess the test started and has seen end: status 0,
+// exactly `expected` on stdout and nothing on stderr.
+#define E2E_VERIFY_EXITED(process, expected)                                                                    \
+    do {                                                                                                       \
+        QCOMPARE((process).exitStatus(), QProcess::NormalExit);                                                \
+        QCOMPARE((process).exitCode(), 0);                                                                     \
+        QCOMPARE((process).readAllStandardOutput(), QByteArray(expected));                                     \
+        QCOMPARE((process).readAllStandardError(), QByteArray());                                              \
+    } while (false)
+
 // Helpers for tests that drive the built programs on the private X server
 // of the test session, as a user would.
 namespace e2e {
